@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// Where the game keeps its radio menu, and the lines of the menu script that
+// both the writer and the reader depend on.
+namespace varnholt::menu_format {
+
+// Its presence in the working directory identifies the game's folder.
+inline constexpr std::string_view kGameExecutable = "SoF2MP.exe";
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+inline constexpr std::string_view kVoiceManagerMarker = "// SoF2 voice manager commands";
+inline constexpr std::string_view kDefaultMarker = "// Default voice commands";
+
+// A button's command line: this prefix, the command id, then a closing quote.
+inline constexpr std::string_view kCommandLinePrefix = "\t\t\t\texec \"cmd vsay_team ";
+inline constexpr std::string_view kCommandLineEnd = "\"";
+
+// base/mp/ui, with the platform's separator.
+[[nodiscard]] std::filesystem::path MenuDirectory();
+// base/mp/ui/ingame_radio.menu, with the platform's separator.
+[[nodiscard]] std::filesystem::path MenuFile();
+
+} // namespace varnholt::menu_format

@@ -1,0 +1,101 @@
+#include "ReadRadioMenu.h"
+
+#include "FileHandle.h"
+#include "GameFolder.h"
+#include "MenuFormat.h"
+#include "MenuLines.h"
+
+#include <vector>
+
+namespace varnholt {
+
+namespace {
+
+// Collects what the choices depend on in one pass: whether any line is the
+// voice manager marker, and the ids of the first ten command lines. Which
+// catalogue they are looked up in is only known at the end.
+class ChoicesCollector {
+public:
+    void operator()(const MenuLine &line) {
+        if (line.IsWhole() && line.head == menu_format::kVoiceManagerMarker) {
+            m_voiceManager = true;
+        }
+        const std::string_view prefix = menu_format::kCommandLinePrefix;
+        if (line.length < prefix.size() || !line.head.starts_with(prefix)) {
+            return;
+        }
+        if (m_commandCount < KeySlot::kCount) {
+            m_ids[m_commandCount] = CommandId(line);
+        }
+        ++m_commandCount;
+    }
+
+    [[nodiscard]] MenuChoices Choices() const {
+        MenuChoices choices;
+        choices.catalogue = m_voiceManager ? CatalogueKind::VoiceManager : CatalogueKind::Default;
+        const VoiceCatalogue &catalogue = CatalogueOf(choices.catalogue);
+        for (std::size_t slot = 0; slot < KeySlot::kCount; ++slot) {
+            choices.positions[slot] =
+                m_ids[slot] ? catalogue.PositionOf(*m_ids[slot]).value_or(0) : 0;
+        }
+        return choices;
+    }
+
+private:
+    // Everything after the prefix but the last character, which a saved file
+    // closes with a quote. Nothing else is trimmed.
+    static std::optional<std::string> CommandId(const MenuLine &line) {
+        if (!line.IsWhole()) {
+            return std::nullopt; // longer than any command id
+        }
+        const std::size_t idStart = menu_format::kCommandLinePrefix.size();
+        if (line.length <= idStart) {
+            return std::string();
+        }
+        return std::string(line.head.substr(idStart, line.length - idStart - 1));
+    }
+
+    bool m_voiceManager = false;
+    std::size_t m_commandCount = 0;
+    std::array<std::optional<std::string>, KeySlot::kCount> m_ids;
+};
+
+} // namespace
+
+MenuChoices ParseRadioMenu(std::string_view bytes) {
+    ChoicesCollector collector;
+    MenuLineSplitter lines;
+    lines.Feed(bytes, collector);
+    lines.Finish(collector);
+    return collector.Choices();
+}
+
+LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
+    const std::filesystem::path path = gameFolder / menu_format::MenuFile();
+    if (!IsPlainFile(path)) {
+        return {};
+    }
+    const auto unreadable = [] {
+        return LoadedMenu{{},
+                          "Could not read " + menu_format::MenuFile().string() + ": " +
+                              LastErrorText() + ".\nThe lists start without choices."};
+    };
+
+    FileHandle file = OpenFile(path, "rb");
+    if (!file) {
+        return unreadable();
+    }
+    ChoicesCollector collector;
+    MenuLineSplitter lines;
+    std::vector<char> buffer(1 << 20);
+    while (const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get())) {
+        lines.Feed(std::string_view(buffer.data(), count), collector);
+    }
+    if (std::ferror(file.get()) != 0) {
+        return unreadable();
+    }
+    lines.Finish(collector);
+    return {collector.Choices(), std::nullopt};
+}
+
+} // namespace varnholt

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "MenuChoices.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnholt {
+
+struct LoadedMenu {
+    // The catalogue and the ten positions found; `transparent` is not read back
+    // and keeps its default.
+    MenuChoices choices;
+    // Set when a menu file exists but could not be read; `choices` are then the
+    // defaults, as for a missing file.
+    std::optional<std::string> problem;
+};
+
+// The choices held by the menu text `bytes`, which may be anything at all.
+[[nodiscard]] MenuChoices ParseRadioMenu(std::string_view bytes);
+
+// Reads base/mp/ui/ingame_radio.menu below `gameFolder` (by default the working
+// directory). A missing file gives the defaults without a problem.
+[[nodiscard]] LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder = {});
+
+} // namespace varnholt

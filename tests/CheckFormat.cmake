@@ -1,0 +1,12 @@
+# Fails when any C++ source of the project differs from what .clang-format asks for.
+file(GLOB_RECURSE sources
+    ${SOURCE_DIR}/catalogue/*.cpp ${SOURCE_DIR}/catalogue/*.h
+    ${SOURCE_DIR}/menufile/*.cpp ${SOURCE_DIR}/menufile/*.h
+    ${SOURCE_DIR}/window/*.cpp ${SOURCE_DIR}/window/*.h
+    ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h
+    ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h
+    ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/fuzz/*.cpp)
+execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Sources are not formatted: run clang-format -i on the files named above.")
+endif()

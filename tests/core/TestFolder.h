@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace varnholt::test {
+
+// A fresh, empty directory that is removed with everything in it.
+class TestFolder {
+public:
+    TestFolder();
+    TestFolder(const TestFolder &) = delete;
+    TestFolder &operator=(const TestFolder &) = delete;
+    ~TestFolder();
+
+    [[nodiscard]] const std::filesystem::path &Path() const { return m_path; }
+    // Makes the folder look like the game's: the executable is there.
+    void AddGameExecutable() const;
+    void WriteFile(const std::filesystem::path &relative, std::string_view bytes) const;
+    // Every entry below the folder, as paths relative to it, sorted.
+    [[nodiscard]] std::string Listing() const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+[[nodiscard]] std::string ReadBytes(const std::filesystem::path &path);
+
+// A golden fixture from tests/data.
+[[nodiscard]] std::string Fixture(std::string_view name);
+
+// Empty when equal; otherwise where the bytes first differ, by line and offset.
+[[nodiscard]] std::string FirstDifference(std::string_view expected, std::string_view actual);
+
+} // namespace varnholt::test
