@@ -66,6 +66,19 @@ FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
     return {};
 }
 
+// Root may write anything, so a file without any write bit counts as read-only
+// for everyone: replacing it would undo a player's explicit protection.
+bool MayReplace(const fs::path &target, fs::perms permissions) {
+    if ((permissions & kAnyWrite) == fs::perms::none) {
+        return false;
+    }
+#ifdef _WIN32
+    return true;
+#else
+    return access(target.c_str(), W_OK) == 0;
+#endif
+}
+
 bool FlushToDisk(std::FILE *file) {
     if (std::fflush(file) != 0) {
         return false;
@@ -89,7 +102,7 @@ std::optional<std::string> ReplaceFile(const fs::path &target, std::string_view 
     if (replacing && !fs::is_regular_file(old)) {
         return "it is not a regular file";
     }
-    if (replacing && (old.permissions() & kAnyWrite) == fs::perms::none) {
+    if (replacing && !MayReplace(target, old.permissions())) {
         return "the file is read-only";
     }
 

@@ -23,6 +23,8 @@ struct GoldenCase {
     MenuChoices choices;
 };
 
+void PrintTo(const GoldenCase &golden, std::ostream *out) { *out << golden.fixture; }
+
 class MenuScriptGolden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(MenuScriptGolden, MatchesTheFixtureByteForByte) {
