@@ -1,0 +1,241 @@
+#include "Form1.h"
+
+#include "Form1Layout.h"
+#include "ReadRadioMenu.h"
+#include "WriteRadioMenu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace varnholt {
+
+namespace layout = form1_layout;
+
+namespace {
+
+const QString kApplicationTitle = QStringLiteral("Varnholt");
+
+QString FromAscii(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Colours a control's text and paints its background black, as on the design.
+void SetColours(QWidget *widget, const QColor &text) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setAutoFillBackground(true);
+}
+
+QFont DesignFont(const QStringList &families, qreal points, bool bold) {
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void StyleLabel(QLabel *label, layout::LabelStyle style) {
+    switch (style) {
+    case layout::LabelStyle::Credit:
+        SetColours(label, QColor(255, 0, 0));
+        break;
+    case layout::LabelStyle::Heading:
+        SetColours(label, Qt::white);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setFont(DesignFont({"Arial", "Liberation Sans"}, 18, true));
+        break;
+    case layout::LabelStyle::ColumnTitle:
+        // No toolkit colour for a title bar's text: the text colour of a
+        // highlight, which title bars commonly use, is the nearest.
+        SetColours(label, label->palette().color(QPalette::Active, QPalette::HighlightedText));
+        label->setFont(
+            DesignFont({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"}, 9.75, false));
+        break;
+    case layout::LabelStyle::KeyDigit:
+        SetColours(label, Qt::white);
+        break;
+    }
+}
+
+} // namespace
+
+Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
+    : QDialog(parent)
+    , m_gameFolder(std::move(gameFolder))
+    , m_banner(QStringLiteral(":/banner.jpg"))
+    , m_image1(new QLabel(this))
+    , m_check2(new QCheckBox(QStringLiteral("SoF2 Voice Manager Installed?"), this))
+    , m_check1(new QCheckBox(QStringLiteral("&Make Menu Transparent"), this))
+    , m_command1(new QPushButton(QStringLiteral("OK"), this))
+    , m_command2(new QPushButton(QStringLiteral("E&xit"), this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kApplicationTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setFont(DesignFont({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"}, 8, false));
+    setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
+    setSizeGripEnabled(false);
+
+    // Created first, so it lies behind the buttons.
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    m_image1->setScaledContents(true);
+    m_image1->setGeometry(layout::ToPixels(layout::kImage1));
+
+    for (std::size_t i = 0; i < layout::kLabels.size(); ++i) {
+        const layout::LabelDesign &design = layout::kLabels[i];
+        auto *label = new QLabel(QString::fromLatin1(design.caption), this);
+        label->setObjectName(QString::fromLatin1(design.name));
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(layout::ToPixels(design.rect));
+        StyleLabel(label, design.style);
+        m_labels[i] = label;
+    }
+
+    for (const KeySlot slot : KeySlot::All()) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(QStringLiteral("Combo(%1)").arg(slot.Number()));
+        combo->setEditable(false);
+        combo->setGeometry(layout::ToPixels(layout::kCombos[slot.Index()]));
+        // A screen reader names the list after the key it is for.
+        QLabel *digit = m_labels[slot.Index() + 1];
+        digit->setBuddy(combo);
+        combo->setAccessibleName(QStringLiteral("Key %1").arg(slot.KeyDigit()));
+        m_combos[slot.Index()] = combo;
+    }
+
+    m_check2->setObjectName(QStringLiteral("Check2"));
+    m_check2->setGeometry(layout::ToPixels(layout::kCheck2));
+    SetColours(m_check2, Qt::white);
+
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check1->setGeometry(layout::ToPixels(layout::kCheck1));
+    m_check1->setChecked(true);
+    SetColours(m_check1, Qt::white);
+
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(layout::ToPixels(layout::kCommand1));
+    m_command1->setDefault(true);
+
+    m_command2->setObjectName(QStringLiteral("Command2"));
+    m_command2->setGeometry(layout::ToPixels(layout::kCommand2));
+
+    // Focus runs OK, the two options, the lists from key 0 up to key 1, Exit.
+    QList<QWidget *> tabOrder{m_command1, m_check1, m_check2};
+    for (auto combo = m_combos.rbegin(); combo != m_combos.rend(); ++combo) {
+        tabOrder.append(*combo);
+    }
+    tabOrder.append(m_command2);
+    for (qsizetype i = 1; i < tabOrder.size(); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+    m_command1->setFocus();
+
+    connect(m_check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
+    connect(m_command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(m_command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+}
+
+void Form1::Form1_Load() {
+    LoadedMenu loaded = ReadRadioMenu(m_gameFolder);
+    if (loaded.choices.catalogue == CatalogueKind::VoiceManager) {
+        m_check2->setChecked(true); // refills the lists through Check2_Click
+    } else {
+        FillLists();
+    }
+    for (const KeySlot slot : KeySlot::All()) {
+        Combo(slot)->setCurrentIndex(loaded.choices.PositionAt(slot) - 1);
+    }
+    if (loaded.problem) {
+        m_loadProblem = QString::fromStdString(*loaded.problem);
+    }
+}
+
+void Form1::Check2_Click() {
+    FillLists();
+}
+
+void Form1::Command1_Click() {
+    const SaveOutcome outcome = WriteRadioMenu(ChoicesFromControls(), m_gameFolder);
+    const bool ownFailure = outcome.result == SaveOutcome::Result::Failed;
+    ShowMessage(kApplicationTitle, QString::fromStdString(outcome.message),
+                ownFailure ? QMessageBox::Warning : QMessageBox::NoIcon);
+}
+
+void Form1::Command2_Click() {
+    ShowMessage(QStringLiteral("Exit"), QStringLiteral("Visit ") + QLatin1String(kForumAddress),
+                QMessageBox::Information);
+    accept();
+}
+
+void Form1::FillLists() {
+    const CatalogueKind kind =
+        m_check2->isChecked() ? CatalogueKind::VoiceManager : CatalogueKind::Default;
+    const VoiceCatalogue &catalogue = CatalogueOf(kind);
+    QStringList labels;
+    for (int position = 1; position <= catalogue.Size(); ++position) {
+        labels.append(FromAscii(kind == CatalogueKind::VoiceManager ? VoiceMgrList(position)
+                                                                    : DefaultList(position)));
+    }
+    for (QComboBox *combo : m_combos) {
+        combo->clear();
+        combo->addItems(labels);
+        combo->setCurrentIndex(-1);
+    }
+}
+
+MenuChoices Form1::ChoicesFromControls() const {
+    MenuChoices choices;
+    choices.catalogue =
+        m_check2->isChecked() ? CatalogueKind::VoiceManager : CatalogueKind::Default;
+    for (const KeySlot slot : KeySlot::All()) {
+        choices.positions[slot.Index()] = Combo(slot)->currentIndex() + 1;
+    }
+    choices.transparent = m_check1->isChecked();
+    return choices;
+}
+
+void Form1::ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Form1::ShowLoadProblem() {
+    if (m_loadProblem) {
+        const QString problem = *std::exchange(m_loadProblem, std::nullopt);
+        ShowMessage(kApplicationTitle, problem, QMessageBox::Warning);
+    }
+}
+
+void Form1::paintEvent(QPaintEvent *event) {
+    QDialog::paintEvent(event);
+    // Painted rather than set in the palette, which message boxes would inherit.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawPixmap(0, 0, m_banner);
+}
+
+void Form1::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_loadProblem) {
+        // After the window is on screen, so the message stands in front of it.
+        QMetaObject::invokeMethod(this, &Form1::ShowLoadProblem, Qt::QueuedConnection);
+    }
+}
+
+void Form1::keyPressEvent(QKeyEvent *event) {
+    // There is no cancel button: Escape neither presses a button nor closes the window.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace varnholt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "MenuChoices.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace varnholt {
+
+// The program's one window: a list per key, the two options, OK and Exit.
+class Form1 : public QDialog {
+    Q_OBJECT
+
+public:
+    // `gameFolder` defaults to the working directory, where the program is meant to run.
+    explicit Form1(std::filesystem::path gameFolder = {}, QWidget *parent = nullptr);
+
+    // Restores the saved menu; runs once, before the window is first shown.
+    void Form1_Load();
+
+    // Exit invites the player to "Visit " this address.
+    static constexpr const char *kForumAddress = "varnholt.example/forums";
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void Check2_Click();
+    void Command1_Click();
+    void Command2_Click();
+
+    [[nodiscard]] QComboBox *Combo(KeySlot slot) const { return m_combos[slot.Index()]; }
+    void FillLists();
+    [[nodiscard]] MenuChoices ChoicesFromControls() const;
+    void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
+    void ShowLoadProblem();
+
+    const std::filesystem::path m_gameFolder;
+    const QPixmap m_banner;
+    QLabel *const m_image1;
+    std::array<QLabel *, 14> m_labels{};
+    std::array<QComboBox *, KeySlot::kCount> m_combos{};
+    QCheckBox *const m_check2;
+    QCheckBox *const m_check1;
+    QPushButton *const m_command1;
+    QPushButton *const m_command2;
+    std::optional<QString> m_loadProblem;
+};
+
+} // namespace varnholt
