@@ -1,0 +1,346 @@
+#include "Form1.h"
+
+#include "MessageBoxCatcher.h"
+#include "TestFolder.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kMenu = fs::path("base") / "mp" / "ui" / "ingame_radio.menu";
+
+QComboBox *Combo(const Form1 &form, int slot) {
+    return form.findChild<QComboBox *>(QStringLiteral("Combo(%1)").arg(slot));
+}
+
+template <typename T> T *Control(const Form1 &form, const char *name) {
+    T *control = form.findChild<T *>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        qFatal("no control named %s", name);
+    }
+    return control;
+}
+
+QStringList Entries(const QComboBox *combo) {
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i) {
+        entries.append(combo->itemText(i));
+    }
+    return entries;
+}
+
+std::unique_ptr<Form1> OpenForm(const test::TestFolder &game) {
+    auto form = std::make_unique<Form1>(game.Path());
+    form->Form1_Load();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get())) {
+        qFatal("the window did not become active");
+    }
+    return form;
+}
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layout_data();
+    void layout();
+    void windowIsFixedAndBlack();
+    void focusOrder();
+    void listsAreTiedToTheirKeys();
+    void startWithoutMenu();
+    void startRestoresDefaultMenu();
+    void startRestoresVoiceManagerMenu();
+    void switchingCatalogueRefillsAndForgets();
+    void okSavesWhatIsChosen();
+    void okRightAfterStartWritesTheDefaultMenu();
+    void okOutsideTheGameFolder();
+    void okWhenTheSaveFails();
+    void keyboardShortcuts();
+    void exitSaysWhereToGoAndCloses();
+};
+
+void Form1Test::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("pixels");
+    QTest::addColumn<QString>("caption");
+
+    // Twips from the design divided by 15, rounded.
+    QTest::newRow("Label1") << "Label1" << QRect(168, 77, 89, 17) << "   by: Pemberlin";
+    QTest::newRow("Label14") << "Label14" << QRect(56, 96, 153, 25) << "Radio Menu";
+    QTest::newRow("Label12") << "Label12" << QRect(16, 128, 25, 17) << "Key:";
+    QTest::newRow("Label13") << "Label13" << QRect(113, 128, 33, 17) << "Say:";
+    QTest::newRow("Label2") << "Label2" << QRect(24, 152, 9, 17) << "1.";
+    QTest::newRow("Label6") << "Label6" << QRect(24, 283, 9, 17) << "5.";
+    QTest::newRow("Label11") << "Label11" << QRect(24, 448, 9, 17) << "0.";
+    QTest::newRow("Combo(1)") << "Combo(1)" << QRect(53, 148, 153, 21) << "";
+    QTest::newRow("Combo(3)") << "Combo(3)" << QRect(53, 214, 153, 21) << "";
+    QTest::newRow("Combo(10)") << "Combo(10)" << QRect(53, 444, 153, 21) << "";
+    QTest::newRow("Check2") << "Check2" << QRect(53, 478, 177, 17)
+                            << "SoF2 Voice Manager Installed?";
+    QTest::newRow("Check1") << "Check1" << QRect(53, 496, 145, 17) << "&Make Menu Transparent";
+    QTest::newRow("Command1") << "Command1" << QRect(53, 528, 65, 25) << "OK";
+    QTest::newRow("Command2") << "Command2" << QRect(141, 528, 65, 25) << "E&xit";
+    QTest::newRow("Image1") << "Image1" << QRect(8, 528, 240, 104) << "";
+}
+
+void Form1Test::layout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, caption);
+
+    Form1 form;
+    auto *control = form.findChild<QWidget *>(name);
+    QVERIFY2(control != nullptr, qPrintable(name));
+    QCOMPARE(control->geometry(), pixels);
+    if (auto *label = qobject_cast<QLabel *>(control); label != nullptr && !caption.isEmpty()) {
+        QCOMPARE(label->text(), caption);
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        QCOMPARE(button->text(), caption);
+    }
+}
+
+void Form1Test::windowIsFixedAndBlack() {
+    Form1 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Varnholt"));
+    QCOMPARE(form.size(), QSize(259, 633));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(form.windowIcon().availableSizes().value(0), QSize(32, 32));
+
+    const QImage shot = form.grab().toImage();
+    QCOMPARE(shot.pixelColor(257, 10), QColor(Qt::black)); // right of the 256-pixel banner
+    QCOMPARE(shot.pixelColor(5, 140), QColor(Qt::black));
+    QVERIFY(shot.pixelColor(100, 40) != QColor(Qt::black)); // the banner itself
+
+    QCOMPARE(Control<QLabel>(form, "Label1")->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    const QFont heading = Control<QLabel>(form, "Label14")->font();
+    QVERIFY(heading.bold());
+    QCOMPARE(heading.pointSizeF(), 18.0);
+    QCOMPARE(Control<QLabel>(form, "Label14")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(Control<QLabel>(form, "Label12")->font().pointSizeF(), 9.75);
+}
+
+void Form1Test::focusOrder() {
+    test::TestFolder game;
+    const auto form = OpenForm(game);
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 14; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, QStringList({"Command1", "Check1", "Check2", "Combo(10)", "Combo(9)",
+                                   "Combo(8)", "Combo(7)", "Combo(6)", "Combo(5)", "Combo(4)",
+                                   "Combo(3)", "Combo(2)", "Combo(1)", "Command2", "Command1"}));
+}
+
+void Form1Test::listsAreTiedToTheirKeys() {
+    Form1 form;
+    for (int slot = 1; slot <= 10; ++slot) {
+        QComboBox *combo = Combo(form, slot);
+        auto *digit = Control<QLabel>(form, qPrintable(QStringLiteral("Label%1").arg(slot + 1)));
+        QCOMPARE(digit->buddy(), combo);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(combo);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Key %1").arg(slot % 10));
+        const auto labelledBy = accessible->relations(QAccessible::Label);
+        QVERIFY(!labelledBy.isEmpty());
+        QCOMPARE(labelledBy.first().first->object(), digit);
+    }
+}
+
+void Form1Test::startWithoutMenu() {
+    test::TestFolder game;
+    Form1 form(game.Path());
+    form.Form1_Load();
+    for (int slot = 1; slot <= 10; ++slot) {
+        QCOMPARE(Combo(form, slot)->count(), 21);
+        QCOMPARE(Combo(form, slot)->currentIndex(), -1);
+        QCOMPARE(Combo(form, slot)->currentText(), QString());
+        QVERIFY(!Combo(form, slot)->isEditable());
+    }
+    QCOMPARE(Combo(form, 1)->itemText(16), QStringLiteral("Ojective complete"));
+    QVERIFY(!Control<QCheckBox>(form, "Check2")->isChecked());
+    QVERIFY(Control<QCheckBox>(form, "Check1")->isChecked());
+}
+
+void Form1Test::startRestoresDefaultMenu() {
+    test::TestFolder game;
+    game.WriteFile(kMenu, test::Fixture("default-all-chosen.menu"));
+    Form1 form(game.Path());
+    form.Form1_Load();
+    QVERIFY(!Control<QCheckBox>(form, "Check2")->isChecked());
+    QCOMPARE(Combo(form, 1)->currentText(), QStringLiteral("Advance!"));
+    QCOMPARE(Combo(form, 2)->currentText(), QStringLiteral("Ojective complete"));
+    QCOMPARE(Combo(form, 10)->currentText(), QStringLiteral("Fire in the hole!"));
+}
+
+void Form1Test::startRestoresVoiceManagerMenu() {
+    test::TestFolder game;
+    game.WriteFile(kMenu, test::Fixture("voice-manager-panel.menu"));
+    Form1 form(game.Path());
+    form.Form1_Load();
+    QVERIFY(Control<QCheckBox>(form, "Check2")->isChecked());
+    QVERIFY(Control<QCheckBox>(form, "Check1")->isChecked()); // never restored
+    const int expected[] = {0, -1, 13, -1, 51, 63, -1, 21, -1, 14};
+    for (int slot = 1; slot <= 10; ++slot) {
+        QCOMPARE(Combo(form, slot)->count(), 64);
+        QCOMPARE(Combo(form, slot)->currentIndex(), expected[slot - 1]);
+    }
+    QCOMPARE(Combo(form, 3)->currentText(), QStringLiteral("Getting on my nerves"));
+}
+
+void Form1Test::switchingCatalogueRefillsAndForgets() {
+    test::TestFolder game;
+    Form1 form(game.Path());
+    form.Form1_Load();
+    const QStringList defaults = Entries(Combo(form, 1));
+    Combo(form, 4)->setCurrentIndex(5);
+
+    auto *check2 = Control<QCheckBox>(form, "Check2");
+    check2->click();
+    QCOMPARE(Combo(form, 4)->count(), 64);
+    QCOMPARE(Combo(form, 4)->itemText(0), QStringLiteral("1,2,3 Go!"));
+    QCOMPARE(Combo(form, 4)->currentIndex(), -1);
+    Combo(form, 7)->setCurrentIndex(2);
+
+    check2->click();
+    for (int slot = 1; slot <= 10; ++slot) {
+        QCOMPARE(Entries(Combo(form, slot)), defaults);
+        QCOMPARE(Combo(form, slot)->currentIndex(), -1);
+    }
+}
+
+void Form1Test::okSavesWhatIsChosen() {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    const auto form = OpenForm(game);
+    Control<QCheckBox>(*form, "Check2")->click();
+    Control<QCheckBox>(*form, "Check1")->click();
+    const int positions[] = {1, 0, 14, 0, 52, 64, 0, 22, 0, 15};
+    for (int slot = 1; slot <= 10; ++slot) {
+        Combo(*form, slot)->setCurrentIndex(positions[slot - 1] - 1);
+    }
+
+    for (int save = 0; save < 2; ++save) {
+        test::MessageBoxCatcher catcher;
+        Control<QPushButton>(*form, "Command1")->click();
+        const auto box = catcher.Wait();
+        QVERIFY(box.has_value());
+        QCOMPARE(box->caption, QStringLiteral("Varnholt"));
+        QCOMPARE(box->text, QStringLiteral("Radio Menu is now changed"));
+        QCOMPARE(box->icon, QMessageBox::NoIcon);
+        QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(test::FirstDifference(test::Fixture("voice-manager-panel.menu"),
+                                       test::ReadBytes(game.Path() / kMenu)),
+                 std::string());
+    }
+    QVERIFY(form->isVisible());
+    QCOMPARE(Combo(*form, 3)->currentIndex(), 13);
+}
+
+void Form1Test::okRightAfterStartWritesTheDefaultMenu() {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    const auto form = OpenForm(game);
+    test::MessageBoxCatcher catcher;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(catcher.Wait().has_value());
+    QCOMPARE(test::ReadBytes(game.Path() / kMenu), test::Fixture("default.menu"));
+}
+
+void Form1Test::okOutsideTheGameFolder() {
+    test::TestFolder notGame;
+    const auto form = OpenForm(notGame);
+    test::MessageBoxCatcher catcher;
+    Control<QPushButton>(*form, "Command1")->click();
+    const auto box = catcher.Wait();
+    QVERIFY(box.has_value());
+    QCOMPARE(box->caption, QStringLiteral("Varnholt"));
+    QCOMPARE(box->text, QStringLiteral("Error! Place this program in SoFII folder"));
+    QCOMPARE(box->icon, QMessageBox::NoIcon);
+    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(notGame.Listing(), std::string());
+    QVERIFY(form->isVisible());
+}
+
+void Form1Test::okWhenTheSaveFails() {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile("base", "in the way");
+    const auto form = OpenForm(game);
+    test::MessageBoxCatcher catcher;
+    Control<QPushButton>(*form, "Command1")->click();
+    const auto box = catcher.Wait();
+    QVERIFY(box.has_value());
+    QCOMPARE(box->caption, QStringLiteral("Varnholt"));
+    QVERIFY2(box->text.startsWith(QStringLiteral("Could not save base/mp/ui/ingame_radio.menu")),
+             qPrintable(box->text));
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QVERIFY(form->isVisible());
+}
+
+void Form1Test::keyboardShortcuts() {
+    test::TestFolder game;
+    const auto form = OpenForm(game);
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(*form, "Command1"));
+
+    auto *check1 = Control<QCheckBox>(*form, "Check1");
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(!check1->isChecked());
+    QTest::keyClick(form.get(), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(check1->isChecked());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(form->isVisible());
+
+    // Enter on a closed list presses OK, the default button.
+    Combo(*form, 5)->setFocus();
+    test::MessageBoxCatcher catcher;
+    QTest::keyClick(Combo(*form, 5), Qt::Key_Return);
+    const auto box = catcher.Wait();
+    QVERIFY(box.has_value());
+    QCOMPARE(box->text, QStringLiteral("Error! Place this program in SoFII folder"));
+}
+
+void Form1Test::exitSaysWhereToGoAndCloses() {
+    test::TestFolder game;
+    const auto form = OpenForm(game);
+    QSignalSpy finished(form.get(), &QDialog::finished);
+    test::MessageBoxCatcher catcher;
+    QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
+    const auto box = catcher.Wait();
+    QVERIFY(box.has_value());
+    QCOMPARE(box->caption, QStringLiteral("Exit"));
+    QCOMPARE(box->text, QStringLiteral("Visit varnholt.example/forums"));
+    QCOMPARE(box->icon, QMessageBox::Information);
+    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(!form->isVisible());
+}
+
+} // namespace varnholt
+
+QTEST_MAIN(varnholt::Form1Test)
+#include "Form1Test.moc"
