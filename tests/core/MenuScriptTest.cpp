@@ -23,7 +23,9 @@ struct GoldenCase {
     MenuChoices choices;
 };
 
-void PrintTo(const GoldenCase &golden, std::ostream *out) { *out << golden.fixture; }
+void PrintTo(const GoldenCase &golden, std::ostream *out) {
+    *out << golden.fixture;
+}
 
 class MenuScriptGolden : public testing::TestWithParam<GoldenCase> {};
 

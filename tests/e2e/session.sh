@@ -1,0 +1,100 @@
+# Shared by the end-to-end tests: a private Xvfb display, the real program
+# started in a game folder, and real key events sent with xdotool.
+# Sourced with PROGRAM and FIXTURES set by ctest.
+set -eu
+
+work="$(mktemp -d)"
+game="$work/game"
+mkdir -p "$game"
+menu="$game/base/mp/ui/ingame_radio.menu"
+app_pid=""
+xvfb_pid=""
+
+finish() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_display() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(cat "$work/display")"
+    # No session bus: keeps the program from starting a D-Bus daemon that outlives it.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"
+    export XDG_RUNTIME_DIR="$work"
+}
+
+# Starts the program in the game folder and gives its window the keyboard.
+start_program() {
+    (cd "$game" && exec "$PROGRAM") >"$work/program.log" 2>&1 &
+    app_pid=$!
+    main_window="$(timeout 20 xdotool search --sync --limit 1 --name '^Varnholt$')" ||
+        fail "the window did not appear"
+    xdotool windowfocus --sync "$main_window"
+}
+
+keys() {
+    xdotool key --delay 30 "$@"
+}
+
+# Waits for a window with this exact caption other than the main window, and
+# gives it the keyboard.
+wait_for_box() {
+    caption="$1"
+    for _ in $(seq 200); do
+        for window in $(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null); do
+            if [ "$window" != "$main_window" ]; then
+                xdotool windowfocus --sync "$window"
+                box="$window"
+                return 0
+            fi
+        done
+        sleep 0.05
+    done
+    fail "no \"$caption\" message appeared"
+}
+
+# Waits until the message box has gone and the main window has the keyboard again.
+wait_until_box_closed() {
+    for _ in $(seq 200); do
+        xdotool getwindowname "$box" >/dev/null 2>&1 || break
+        xwininfo -id "$box" 2>/dev/null | grep -q "IsViewable" || break
+        sleep 0.05
+    done
+    xdotool windowfocus --sync "$main_window"
+}
+
+press_ok_on_box() {
+    wait_for_box "$1"
+    keys Return
+    wait_until_box_closed
+}
+
+same_bytes() {
+    cmp "$1" "$2" || fail "$2 differs from $1"
+}
+
+wait_for_exit() {
+    for _ in $(seq 200); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program is still running"
+    status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
