@@ -23,4 +23,5 @@ done
 keys Tab Tab Return # past Exit back to OK
 press_ok_on_box Varnholt
 same_bytes "$FIXTURES/default-all-chosen.menu" "$menu"
+quit_program
 echo PASS

@@ -10,8 +10,5 @@ press_ok_on_box Varnholt
 keys Escape
 sleep 0.3
 kill -0 "$app_pid" 2>/dev/null || fail "Escape ended the program"
-keys alt+x
-wait_for_box Exit
-keys Return
-wait_for_exit
+quit_program
 echo PASS

@@ -12,4 +12,5 @@ sleep 0.3 # an access key clicks its control a moment later
 keys Return
 press_ok_on_box Varnholt
 same_bytes "$FIXTURES/voice-manager-panel.menu" "$menu"
+quit_program
 echo PASS

@@ -8,4 +8,5 @@ keys Return
 press_ok_on_box Varnholt
 same_bytes "$FIXTURES/default.menu" "$menu"
 ls "$game/base/mp/ui" | grep -qv '^ingame_radio.menu$' && fail "stray files beside the menu"
+quit_program
 echo PASS

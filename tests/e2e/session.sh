@@ -11,9 +11,15 @@ app_pid=""
 xvfb_pid=""
 
 finish() {
+    status=$?
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    # A sanitizer build reports into the program's output; any report fails the test.
+    if grep -E "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$work/program.log" 2>/dev/null; then
+        status=1
+    fi
     rm -rf "$work"
+    exit "$status"
 }
 trap finish EXIT
 
@@ -39,10 +45,15 @@ start_display() {
 
 # Starts the program in the game folder and gives its window the keyboard.
 start_program() {
-    (cd "$game" && exec "$PROGRAM") >"$work/program.log" 2>&1 &
+    # shellcheck disable=SC2086 # PROGRAM may carry a command that runs it
+    (cd "$game" && exec $PROGRAM) >"$work/program.log" 2>&1 &
     app_pid=$!
-    main_window="$(timeout 20 xdotool search --sync --limit 1 --name '^Varnholt$')" ||
-        fail "the window did not appear"
+    main_window=""
+    for _ in $(seq 1000); do
+        main_window="$(xdotool search --onlyvisible --limit 1 --name '^Varnholt$' 2>/dev/null)" && break
+        sleep 0.02
+    done
+    [ -n "$main_window" ] || fail "the window did not appear"
     xdotool windowfocus --sync "$main_window"
 }
 
@@ -85,6 +96,14 @@ press_ok_on_box() {
 
 same_bytes() {
     cmp "$1" "$2" || fail "$2 differs from $1"
+}
+
+# Ends the program the way a player does: Alt+X, then OK on the Exit message.
+quit_program() {
+    keys alt+x
+    wait_for_box Exit
+    keys Return
+    wait_for_exit
 }
 
 wait_for_exit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -23,15 +24,17 @@ public:
     };
 
     MessageBoxCatcher() {
-        m_poll.setInterval(10);
+        m_poll.setInterval(0); // whenever the box's event loop is idle
         connect(&m_poll, &QTimer::timeout, this, &MessageBoxCatcher::Poll);
         m_poll.start();
     }
 
     // The box seen, or nothing if none appeared within `timeoutMs`.
     [[nodiscard]] std::optional<Seen> Wait(int timeoutMs = 5000) {
-        for (int waited = 0; !m_seen && waited < timeoutMs; waited += 10) {
-            QTest::qWait(10);
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_seen && waited.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return m_seen;
     }
