@@ -5,7 +5,7 @@
 #include "MenuFormat.h"
 #include "MenuLines.h"
 
-#include <vector>
+#include <memory>
 
 namespace varnholt {
 
@@ -85,11 +85,14 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     if (!file) {
         return unreadable();
     }
+    // Unbuffered, so that reads go straight into our own buffer.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    constexpr std::size_t kBufferSize = 64 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     ChoicesCollector collector;
     MenuLineSplitter lines;
-    std::vector<char> buffer(1 << 20);
-    while (const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get())) {
-        lines.Feed(std::string_view(buffer.data(), count), collector);
+    while (const std::size_t count = std::fread(buffer.get(), 1, kBufferSize, file.get())) {
+        lines.Feed(std::string_view(buffer.get(), count), collector);
     }
     if (std::ferror(file.get()) != 0) {
         return unreadable();

@@ -1,0 +1,100 @@
+// The save and the reader, timed with Google Benchmark. The large-file reader
+// benchmark also times `wc -l` on the same file and reports the ratio.
+#include "MenuScript.h"
+#include "ReadRadioMenu.h"
+#include "WriteRadioMenu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameFolder {
+public:
+    GameFolder()
+        : m_path(fs::temp_directory_path() /
+                 ("varnholt-bench-" + std::to_string(std::random_device()()))) {
+        fs::create_directories(m_path / "base" / "mp" / "ui");
+        std::ofstream(m_path / "SoF2MP.exe", std::ios::binary) << "MZ";
+    }
+    GameFolder(const GameFolder &) = delete;
+    GameFolder &operator=(const GameFolder &) = delete;
+    ~GameFolder() { fs::remove_all(m_path); }
+
+    [[nodiscard]] const fs::path &Path() const { return m_path; }
+    [[nodiscard]] fs::path Menu() const {
+        return m_path / "base" / "mp" / "ui" / "ingame_radio.menu";
+    }
+
+private:
+    fs::path m_path;
+};
+
+const varnholt::MenuChoices kChoices{
+    varnholt::CatalogueKind::VoiceManager, {1, 0, 14, 0, 52, 64, 0, 22, 0, 15}, false};
+
+void SaveInGameFolder(benchmark::State &state) {
+    const GameFolder game;
+    for (auto _ : state) {
+        const varnholt::SaveOutcome outcome = varnholt::WriteRadioMenu(kChoices, game.Path());
+        benchmark::DoNotOptimize(outcome);
+    }
+}
+BENCHMARK(SaveInGameFolder)->Unit(benchmark::kMicrosecond);
+
+void ReadSavedMenu(benchmark::State &state) {
+    const GameFolder game;
+    (void)varnholt::WriteRadioMenu(kChoices, game.Path());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(varnholt::ReadRadioMenu(game.Path()));
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(fs::file_size(game.Menu())));
+}
+BENCHMARK(ReadSavedMenu)->Unit(benchmark::kMicrosecond);
+
+// 200 MB of saved menus one after another: real lines, CR lines and all.
+void ReadLargeMenu(benchmark::State &state) {
+    const GameFolder game;
+    const std::string menu = varnholt::RenderRadioMenu(kChoices);
+    std::int64_t size = 0;
+    {
+        std::ofstream out(game.Menu(), std::ios::binary);
+        while (size < 200'000'000) {
+            out << menu;
+            size += static_cast<std::int64_t>(menu.size());
+        }
+    }
+    const std::string wc = "wc -l < '" + game.Menu().string() + "' > /dev/null";
+    double readSeconds = 0;
+    double wcSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(varnholt::ReadRadioMenu(game.Path()));
+        const auto read = std::chrono::steady_clock::now();
+        if (std::system(wc.c_str()) != 0) {
+            state.SkipWithError("wc -l failed");
+        }
+        const auto end = std::chrono::steady_clock::now();
+        readSeconds += std::chrono::duration<double>(read - start).count();
+        wcSeconds += std::chrono::duration<double>(end - read).count();
+        state.SetIterationTime(std::chrono::duration<double>(read - start).count());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["reader_MBps"] = static_cast<double>(size) * iterations / readSeconds / 1e6;
+    state.counters["wc_l_MBps"] = static_cast<double>(size) * iterations / wcSeconds / 1e6;
+    state.counters["reader_vs_wc"] = wcSeconds / readSeconds;
+}
+BENCHMARK(ReadLargeMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
