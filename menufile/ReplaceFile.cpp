@@ -68,12 +68,12 @@ FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
 
 // Root may write anything, so a file without any write bit counts as read-only
 // for everyone: replacing it would undo a player's explicit protection.
-bool MayReplace(const fs::path &target, fs::perms permissions) {
+bool MayReplace([[maybe_unused]] const fs::path &target, fs::perms permissions) {
     if ((permissions & kAnyWrite) == fs::perms::none) {
         return false;
     }
 #ifdef _WIN32
-    return true;
+    return true; // the read-only attribute shows as missing write bits
 #else
     return access(target.c_str(), W_OK) == 0;
 #endif

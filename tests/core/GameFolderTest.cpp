@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace varnholt {
 namespace {
 
@@ -22,6 +26,21 @@ TEST(GameFolderPresent, NeedsThePlainExecutable) {
     fs::create_directory(impostor.Path() / "SoF2MP.exe");
     EXPECT_FALSE(GameFolderPresent(impostor.Path()));
 }
+
+#ifdef _WIN32
+TEST(GameFolderPresent, WindowsNamesIgnoreCaseButHiddenOrSystemFilesDoNotCount) {
+    test::TestFolder game;
+    game.WriteFile("sof2mp.EXE", "MZ");
+    EXPECT_TRUE(GameFolderPresent(game.Path()));
+
+    for (const DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+        ASSERT_TRUE(SetFileAttributesW((game.Path() / "sof2mp.EXE").c_str(), attribute));
+        EXPECT_FALSE(GameFolderPresent(game.Path()));
+    }
+    ASSERT_TRUE(SetFileAttributesW((game.Path() / "sof2mp.EXE").c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(GameFolderPresent(game.Path()));
+}
+#endif
 
 // The directory levels are relative to the working directory, as in the program.
 class CreateNewDirectoryTest : public testing::Test {

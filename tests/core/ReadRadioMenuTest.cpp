@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -155,6 +159,18 @@ TEST(ReadRadioMenu, FolderInPlaceOfTheMenuCountsAsMissing) {
     EXPECT_EQ(loaded.choices, MenuChoices{});
     EXPECT_EQ(loaded.problem, std::nullopt);
 }
+
+#ifdef _WIN32
+TEST(ReadRadioMenu, HiddenMenuCountsAsMissing) {
+    test::TestFolder game;
+    game.WriteFile("base/mp/ui/ingame_radio.menu", test::Fixture("voice-manager-panel.menu"));
+    const auto menu = game.Path() / "base" / "mp" / "ui" / "ingame_radio.menu";
+    ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(ReadRadioMenu(game.Path()).choices, MenuChoices{});
+    ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(ReadRadioMenu(game.Path()).choices.catalogue, CatalogueKind::VoiceManager);
+}
+#endif
 
 TEST(ReadRadioMenu, ReadsTheFileBelowTheGameFolder) {
     test::TestFolder game;

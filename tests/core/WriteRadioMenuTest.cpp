@@ -46,6 +46,7 @@ TEST(WriteRadioMenu, ReplacesALongerOlderFileWhole) {
               "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n");
 }
 
+#ifndef _WIN32 // Windows keeps only a read-only flag
 TEST(WriteRadioMenu, KeepsTheMenuFilePermissions) {
     test::TestFolder game;
     game.AddGameExecutable();
@@ -55,6 +56,7 @@ TEST(WriteRadioMenu, KeepsTheMenuFilePermissions) {
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     EXPECT_EQ(fs::status(game.Path() / kMenu).permissions(), mode);
 }
+#endif
 
 TEST(WriteRadioMenu, WhatIsSavedIsReadBack) {
     const MenuChoices cases[] = {
@@ -78,7 +80,14 @@ TEST(WriteRadioMenu, WhatIsSavedIsReadBack) {
     }
 }
 
-// Each case breaks the save in a way that root cannot bypass either.
+#ifdef _WIN32
+constexpr std::string_view kNotADirectory = "";
+#else
+constexpr std::string_view kNotADirectory = "Not a directory";
+#endif
+
+// Each case breaks the save in a way that root cannot bypass either. An empty
+// reason stands for the operating system's own words, which differ by platform.
 struct BrokenFolder {
     const char *name;
     void (*breakIt)(const test::TestFolder &game);
@@ -87,9 +96,9 @@ struct BrokenFolder {
 
 const BrokenFolder kBrokenFolders[] = {
     {"base_is_a_file", [](const test::TestFolder &game) { game.WriteFile("base", "old"); },
-     "Not a directory"},
+     kNotADirectory},
     {"ui_is_a_file", [](const test::TestFolder &game) { game.WriteFile("base/mp/ui", "old"); },
-     "Not a directory"},
+     kNotADirectory},
     {"menu_is_a_folder",
      [](const test::TestFolder &game) { fs::create_directories(game.Path() / kMenu); },
      "a folder of that name is in the way"},
@@ -110,9 +119,12 @@ TEST(WriteRadioMenu, AFailedSaveSaysWhyAndChangesNothing) {
         const std::string before = game.Listing();
         const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
         EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
-        EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() + ": " +
-                                       std::string(broken.reason) +
-                                       ".\nThe radio menu was not changed.");
+        const std::string start = "Could not save " + kMenu.string() + ": ";
+        EXPECT_TRUE(outcome.message.starts_with(start + std::string(broken.reason)))
+            << outcome.message;
+        EXPECT_GT(outcome.message.size(), start.size() + 2) << "no reason given";
+        EXPECT_TRUE(outcome.message.ends_with(".\nThe radio menu was not changed."))
+            << outcome.message;
         EXPECT_EQ(game.Listing(), before);
         for (const auto &entry : fs::recursive_directory_iterator(game.Path())) {
             if (entry.is_regular_file() && entry.path().filename() != "SoF2MP.exe") {
