@@ -9,17 +9,19 @@ mkdir -p "$game"
 menu="$game/base/mp/ui/ingame_radio.menu"
 app_pid=""
 xvfb_pid=""
+bus_pid=""
 
 finish() {
-    status=$?
+    test_status=$?
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     # A sanitizer build reports into the program's output; any report fails the test.
     if grep -E "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$work/program.log" 2>/dev/null; then
-        status=1
+        test_status=1
     fi
     rm -rf "$work"
-    exit "$status"
+    exit "$test_status"
 }
 trap finish EXIT
 
@@ -30,7 +32,7 @@ fail() {
 
 start_display() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x1400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -41,6 +43,14 @@ start_display() {
     # No session bus: keeps the program from starting a D-Bus daemon that outlives it.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"
     export XDG_RUNTIME_DIR="$work"
+}
+
+# A private session bus, for tests that talk to the program over D-Bus.
+start_session_bus() {
+    dbus-daemon --session --fork --print-address=4 --print-pid=5 4>"$work/bus" 5>"$work/bus.pid"
+    bus_pid="$(cat "$work/bus.pid")"
+    DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
+    export DBUS_SESSION_BUS_ADDRESS
 }
 
 # Starts the program in the game folder and gives its window the keyboard.
@@ -112,8 +122,8 @@ wait_for_exit() {
         sleep 0.05
     done
     kill -0 "$app_pid" 2>/dev/null && fail "the program is still running"
-    status=0
-    wait "$app_pid" || status=$?
+    exit_status=0
+    wait "$app_pid" || exit_status=$?
     app_pid=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status"
 }
