@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utility>
+
 namespace varnholt {
 
 namespace layout = form1_layout;

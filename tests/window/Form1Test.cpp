@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Catcher = test::MessageBoxCatcher;
+
 const fs::path kMenu = fs::path("base") / "mp" / "ui" / "ingame_radio.menu";
 
 QComboBox *Combo(const Form1 &form, int slot) {
@@ -247,10 +249,7 @@ void Form1Test::okSavesWhatIsChosen() {
         Control<QPushButton>(*form, "Command1")->click();
         const auto box = catcher.Wait();
         QVERIFY(box.has_value());
-        QCOMPARE(box->caption, QStringLiteral("Varnholt"));
-        QCOMPARE(box->text, QStringLiteral("Radio Menu is now changed"));
-        QCOMPARE(box->icon, QMessageBox::NoIcon);
-        QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(*box, Catcher::Message("Radio Menu is now changed"));
         QCOMPARE(test::FirstDifference(test::Fixture("voice-manager-panel.menu"),
                                        test::ReadBytes(game.Path() / kMenu)),
                  std::string());
@@ -276,10 +275,7 @@ void Form1Test::okOutsideTheGameFolder() {
     Control<QPushButton>(*form, "Command1")->click();
     const auto box = catcher.Wait();
     QVERIFY(box.has_value());
-    QCOMPARE(box->caption, QStringLiteral("Varnholt"));
-    QCOMPARE(box->text, QStringLiteral("Error! Place this program in SoFII folder"));
-    QCOMPARE(box->icon, QMessageBox::NoIcon);
-    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(*box, Catcher::Message("Error! Place this program in SoFII folder"));
     QCOMPARE(notGame.Listing(), std::string());
     QVERIFY(form->isVisible());
 }
@@ -321,7 +317,7 @@ void Form1Test::keyboardShortcuts() {
     QTest::keyClick(Combo(*form, 5), Qt::Key_Return);
     const auto box = catcher.Wait();
     QVERIFY(box.has_value());
-    QCOMPARE(box->text, QStringLiteral("Error! Place this program in SoFII folder"));
+    QCOMPARE(*box, Catcher::Message("Error! Place this program in SoFII folder"));
 }
 
 void Form1Test::exitSaysWhereToGoAndCloses() {
@@ -332,10 +328,8 @@ void Form1Test::exitSaysWhereToGoAndCloses() {
     QTest::keyClick(form.get(), Qt::Key_X, Qt::AltModifier);
     const auto box = catcher.Wait();
     QVERIFY(box.has_value());
-    QCOMPARE(box->caption, QStringLiteral("Exit"));
-    QCOMPARE(box->text, QStringLiteral("Visit varnholt.example/forums"));
-    QCOMPARE(box->icon, QMessageBox::Information);
-    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(*box,
+             Catcher::Message("Visit varnholt.example/forums", QMessageBox::Information, "Exit"));
     QTRY_COMPARE(finished.count(), 1);
     QVERIFY(!form->isVisible());
 }

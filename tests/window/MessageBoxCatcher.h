@@ -21,7 +21,22 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+
+        friend bool operator==(const Seen &, const Seen &) = default;
+        // For QCOMPARE's failure messages.
+        friend char *toString(const Seen &seen) {
+            return qstrdup(qPrintable(QStringLiteral("[%1] %2 (icon %3, buttons %4)")
+                                          .arg(seen.caption, seen.text)
+                                          .arg(seen.icon)
+                                          .arg(seen.buttons.toInt())));
+        }
     };
+
+    // What the program shows for its own messages: caption, text, OK only.
+    static Seen Message(const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon,
+                        const QString &caption = QStringLiteral("Varnholt")) {
+        return {caption, text, icon, QMessageBox::Ok};
+    }
 
     MessageBoxCatcher() {
         m_poll.setInterval(0); // whenever the box's event loop is idle
