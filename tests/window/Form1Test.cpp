@@ -76,6 +76,7 @@ private slots:
     void okWhenTheSaveFails();
     void keyboardShortcuts();
     void exitSaysWhereToGoAndCloses();
+    void closeBoxEndsWithoutAMessage();
 };
 
 void Form1Test::layout_data() {
@@ -332,6 +333,16 @@ void Form1Test::exitSaysWhereToGoAndCloses() {
              Catcher::Message("Visit varnholt.example/forums", QMessageBox::Information, "Exit"));
     QTRY_COMPARE(finished.count(), 1);
     QVERIFY(!form->isVisible());
+}
+
+void Form1Test::closeBoxEndsWithoutAMessage() {
+    test::TestFolder game;
+    const auto form = OpenForm(game);
+    QSignalSpy finished(form.get(), &QDialog::finished);
+    test::MessageBoxCatcher catcher;
+    QVERIFY(form->close());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!catcher.Wait(300).has_value());
 }
 
 } // namespace varnholt
