@@ -83,30 +83,52 @@ void Form1Test::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("pixels");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QColor>("textColour"); // invalid: the toolkit's own
 
-    // Twips from the design divided by 15, rounded.
-    QTest::newRow("Label1") << "Label1" << QRect(168, 77, 89, 17) << "   by: Pemberlin";
-    QTest::newRow("Label14") << "Label14" << QRect(56, 96, 153, 25) << "Radio Menu";
-    QTest::newRow("Label12") << "Label12" << QRect(16, 128, 25, 17) << "Key:";
-    QTest::newRow("Label13") << "Label13" << QRect(113, 128, 33, 17) << "Say:";
-    QTest::newRow("Label2") << "Label2" << QRect(24, 152, 9, 17) << "1.";
-    QTest::newRow("Label6") << "Label6" << QRect(24, 283, 9, 17) << "5.";
-    QTest::newRow("Label11") << "Label11" << QRect(24, 448, 9, 17) << "0.";
-    QTest::newRow("Combo(1)") << "Combo(1)" << QRect(53, 148, 153, 21) << "";
-    QTest::newRow("Combo(3)") << "Combo(3)" << QRect(53, 214, 153, 21) << "";
-    QTest::newRow("Combo(10)") << "Combo(10)" << QRect(53, 444, 153, 21) << "";
-    QTest::newRow("Check2") << "Check2" << QRect(53, 478, 177, 17)
-                            << "SoF2 Voice Manager Installed?";
-    QTest::newRow("Check1") << "Check1" << QRect(53, 496, 145, 17) << "&Make Menu Transparent";
-    QTest::newRow("Command1") << "Command1" << QRect(53, 528, 65, 25) << "OK";
-    QTest::newRow("Command2") << "Command2" << QRect(141, 528, 65, 25) << "E&xit";
-    QTest::newRow("Image1") << "Image1" << QRect(8, 528, 240, 104) << "";
+    const QColor red(255, 0, 0);
+    const QColor white(Qt::white);
+    const QColor standard;
+    // Twips from the design divided by 15, rounded (Label1's top is 76.7 pixels).
+    const auto row = [](const char *name, QRect pixels, const char *caption, QColor colour) {
+        QTest::newRow(name) << QString::fromLatin1(name) << pixels << QString::fromLatin1(caption)
+                            << colour;
+    };
+    row("Label1", {168, 77, 89, 17}, "   by: Pemberlin", red);
+    row("Label14", {56, 96, 153, 25}, "Radio Menu", white);
+    row("Label12", {16, 128, 25, 17}, "Key:", standard);
+    row("Label13", {113, 128, 33, 17}, "Say:", standard);
+    row("Label2", {24, 152, 9, 17}, "1.", white);
+    row("Label3", {24, 184, 9, 17}, "2.", white);
+    row("Label4", {24, 218, 9, 17}, "3.", white);
+    row("Label5", {24, 251, 9, 17}, "4.", white);
+    row("Label6", {24, 283, 9, 17}, "5.", white);
+    row("Label7", {24, 316, 9, 17}, "6.", white);
+    row("Label8", {24, 349, 9, 17}, "7.", white);
+    row("Label9", {24, 382, 9, 17}, "8.", white);
+    row("Label10", {24, 415, 9, 17}, "9.", white);
+    row("Label11", {24, 448, 9, 17}, "0.", white);
+    row("Combo(1)", {53, 148, 153, 21}, "", standard);
+    row("Combo(2)", {53, 180, 153, 21}, "", standard);
+    row("Combo(3)", {53, 214, 153, 21}, "", standard);
+    row("Combo(4)", {53, 247, 153, 21}, "", standard);
+    row("Combo(5)", {53, 279, 153, 21}, "", standard);
+    row("Combo(6)", {53, 312, 153, 21}, "", standard);
+    row("Combo(7)", {53, 345, 153, 21}, "", standard);
+    row("Combo(8)", {53, 378, 153, 21}, "", standard);
+    row("Combo(9)", {53, 411, 153, 21}, "", standard);
+    row("Combo(10)", {53, 444, 153, 21}, "", standard);
+    row("Check2", {53, 478, 177, 17}, "SoF2 Voice Manager Installed?", white);
+    row("Check1", {53, 496, 145, 17}, "&Make Menu Transparent", white);
+    row("Command1", {53, 528, 65, 25}, "OK", standard);
+    row("Command2", {141, 528, 65, 25}, "E&xit", standard);
+    row("Image1", {8, 528, 240, 104}, "", standard);
 }
 
 void Form1Test::layout() {
     QFETCH(QString, name);
     QFETCH(QRect, pixels);
     QFETCH(QString, caption);
+    QFETCH(QColor, textColour);
 
     Form1 form;
     auto *control = form.findChild<QWidget *>(name);
@@ -117,6 +139,11 @@ void Form1Test::layout() {
     }
     if (auto *button = qobject_cast<QAbstractButton *>(control)) {
         QCOMPARE(button->text(), caption);
+    }
+    if (textColour.isValid()) {
+        QCOMPARE(control->palette().color(QPalette::WindowText), textColour);
+        QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(control->autoFillBackground());
     }
 }
 
@@ -135,8 +162,6 @@ void Form1Test::windowIsFixedAndBlack() {
     QCOMPARE(shot.pixelColor(5, 140), QColor(Qt::black));
     QVERIFY(shot.pixelColor(100, 40) != QColor(Qt::black)); // the banner itself
 
-    QCOMPARE(Control<QLabel>(form, "Label1")->palette().color(QPalette::WindowText),
-             QColor(255, 0, 0));
     const QFont heading = Control<QLabel>(form, "Label14")->font();
     QVERIFY(heading.bold());
     QCOMPARE(heading.pointSizeF(), 18.0);
