@@ -21,6 +21,9 @@ namespace {
 
 const QString kApplicationTitle = QStringLiteral("Varnholt");
 
+// MS Sans Serif where it exists, else the nearest face of the same size.
+const QStringList kDialogFaces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"};
+
 QString FromAscii(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -57,8 +60,7 @@ void StyleLabel(QLabel *label, layout::LabelStyle style) {
         // No toolkit colour for a title bar's text: the text colour of a
         // highlight, which title bars commonly use, is the nearest.
         SetColours(label, label->palette().color(QPalette::Active, QPalette::HighlightedText));
-        label->setFont(
-            DesignFont({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"}, 9.75, false));
+        label->setFont(DesignFont(kDialogFaces, 9.75, false));
         break;
     case layout::LabelStyle::KeyDigit:
         SetColours(label, Qt::white);
@@ -80,7 +82,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kApplicationTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
-    setFont(DesignFont({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"}, 8, false));
+    setFont(DesignFont(kDialogFaces, 8, false));
     setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
     setSizeGripEnabled(false);
 
@@ -145,7 +147,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
 }
 
 void Form1::Form1_Load() {
-    LoadedMenu loaded = ReadRadioMenu(m_gameFolder);
+    const LoadedMenu loaded = ReadRadioMenu(m_gameFolder);
     if (loaded.choices.catalogue == CatalogueKind::VoiceManager) {
         m_check2->setChecked(true); // refills the lists through Check2_Click
     } else {
@@ -176,9 +178,12 @@ void Form1::Command2_Click() {
     accept();
 }
 
+CatalogueKind Form1::CatalogueInUse() const {
+    return m_check2->isChecked() ? CatalogueKind::VoiceManager : CatalogueKind::Default;
+}
+
 void Form1::FillLists() {
-    const CatalogueKind kind =
-        m_check2->isChecked() ? CatalogueKind::VoiceManager : CatalogueKind::Default;
+    const CatalogueKind kind = CatalogueInUse();
     const VoiceCatalogue &catalogue = CatalogueOf(kind);
     QStringList labels;
     for (int position = 1; position <= catalogue.Size(); ++position) {
@@ -194,8 +199,7 @@ void Form1::FillLists() {
 
 MenuChoices Form1::ChoicesFromControls() const {
     MenuChoices choices;
-    choices.catalogue =
-        m_check2->isChecked() ? CatalogueKind::VoiceManager : CatalogueKind::Default;
+    choices.catalogue = CatalogueInUse();
     for (const KeySlot slot : KeySlot::All()) {
         choices.positions[slot.Index()] = Combo(slot)->currentIndex() + 1;
     }

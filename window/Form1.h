@@ -43,6 +43,7 @@ private:
     void Command2_Click();
 
     [[nodiscard]] QComboBox *Combo(KeySlot slot) const { return m_combos[slot.Index()]; }
+    [[nodiscard]] CatalogueKind CatalogueInUse() const;
     void FillLists();
     [[nodiscard]] MenuChoices ChoicesFromControls() const;
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
