@@ -163,8 +163,8 @@ TEST(ReadRadioMenu, FolderInPlaceOfTheMenuCountsAsMissing) {
 #ifdef _WIN32
 TEST(ReadRadioMenu, HiddenMenuCountsAsMissing) {
     test::TestFolder game;
-    game.WriteFile("base/mp/ui/ingame_radio.menu", test::Fixture("voice-manager-panel.menu"));
-    const auto menu = game.Path() / "base" / "mp" / "ui" / "ingame_radio.menu";
+    game.WriteFile(test::kMenuFile, test::Fixture("voice-manager-panel.menu"));
+    const auto menu = game.Path() / test::kMenuFile;
     ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(ReadRadioMenu(game.Path()).choices, MenuChoices{});
     ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_NORMAL));
@@ -174,7 +174,7 @@ TEST(ReadRadioMenu, HiddenMenuCountsAsMissing) {
 
 TEST(ReadRadioMenu, ReadsTheFileBelowTheGameFolder) {
     test::TestFolder game;
-    game.WriteFile("base/mp/ui/ingame_radio.menu", test::Fixture("voice-manager-panel.menu"));
+    game.WriteFile(test::kMenuFile, test::Fixture("voice-manager-panel.menu"));
     const LoadedMenu loaded = ReadRadioMenu(game.Path());
     EXPECT_EQ(loaded.problem, std::nullopt);
     EXPECT_EQ(loaded.choices, Expect(VoiceManager, {1, 0, 14, 0, 52, 64, 0, 22, 0, 15}));

@@ -61,6 +61,17 @@ std::string TestFolder::Listing() const {
     return listing;
 }
 
+std::string TestFolder::Snapshot() const {
+    std::string snapshot = Listing();
+    for (const auto &entry : fs::recursive_directory_iterator(m_path)) {
+        if (entry.is_regular_file()) {
+            snapshot += fs::relative(entry.path(), m_path).generic_string() + ":" +
+                        ReadBytes(entry.path()) + "\n";
+        }
+    }
+    return snapshot;
+}
+
 std::string ReadBytes(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

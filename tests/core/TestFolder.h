@@ -6,6 +6,10 @@
 
 namespace varnholt::test {
 
+// Where the game keeps its radio menu, spelt out apart from the code under test.
+inline const std::filesystem::path kMenuFile =
+    std::filesystem::path("base") / "mp" / "ui" / "ingame_radio.menu";
+
 // A fresh, empty directory that is removed with everything in it.
 class TestFolder {
 public:
@@ -20,6 +24,8 @@ public:
     void WriteFile(const std::filesystem::path &relative, std::string_view bytes) const;
     // Every entry below the folder, as paths relative to it, sorted.
     [[nodiscard]] std::string Listing() const;
+    // The listing followed by every file's bytes: equal snapshots, unchanged folder.
+    [[nodiscard]] std::string Snapshot() const;
 
 private:
     std::filesystem::path m_path;

@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kMenu = fs::path("base") / "mp" / "ui" / "ingame_radio.menu";
+const fs::path &kMenu = test::kMenuFile;
 constexpr std::string_view kSaved = "Radio Menu is now changed";
 
 TEST(WriteRadioMenu, RefusesOutsideTheGameFolderAndTouchesNothing) {
@@ -116,7 +116,7 @@ TEST(WriteRadioMenu, AFailedSaveSaysWhyAndChangesNothing) {
         test::TestFolder game;
         game.AddGameExecutable();
         broken.breakIt(game);
-        const std::string before = game.Listing();
+        const std::string before = game.Snapshot();
         const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
         EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
         const std::string start = "Could not save " + kMenu.string() + ": ";
@@ -125,12 +125,7 @@ TEST(WriteRadioMenu, AFailedSaveSaysWhyAndChangesNothing) {
         EXPECT_GT(outcome.message.size(), start.size() + 2) << "no reason given";
         EXPECT_TRUE(outcome.message.ends_with(".\nThe radio menu was not changed."))
             << outcome.message;
-        EXPECT_EQ(game.Listing(), before);
-        for (const auto &entry : fs::recursive_directory_iterator(game.Path())) {
-            if (entry.is_regular_file() && entry.path().filename() != "SoF2MP.exe") {
-                EXPECT_EQ(test::ReadBytes(entry.path()), "old") << entry.path();
-            }
-        }
+        EXPECT_EQ(game.Snapshot(), before);
     }
 }
 

@@ -19,20 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kMenu = fs::path("base") / "mp" / "ui" / "ingame_radio.menu";
+const fs::path &kMenu = test::kMenuFile;
 const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
-
-// The listing and every file's bytes below the folder.
-std::string Snapshot(const test::TestFolder &game) {
-    std::string snapshot = game.Listing();
-    for (const auto &entry : fs::recursive_directory_iterator(game.Path())) {
-        if (entry.is_regular_file()) {
-            snapshot +=
-                entry.path().filename().string() + ":" + test::ReadBytes(entry.path()) + "\n";
-        }
-    }
-    return snapshot;
-}
 
 void ExpectFailedWithoutChange(const test::TestFolder &game, const SaveOutcome &outcome,
                                std::string_view reason) {
@@ -46,7 +34,7 @@ TEST(SaveFaults, DiskFullInTheMiddleOfTheWrite) {
     test::TestFolder game;
     game.AddGameExecutable();
     game.WriteFile(kMenu, kOldMenu);
-    const std::string before = Snapshot(game);
+    const std::string before = game.Snapshot();
 
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -64,7 +52,7 @@ TEST(SaveFaults, DiskFullInTheMiddleOfTheWrite) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the failed write";
-    EXPECT_EQ(Snapshot(game), before);
+    EXPECT_EQ(game.Snapshot(), before);
 }
 
 class Unprivileged : public testing::Test {
@@ -81,10 +69,6 @@ protected:
         m_game.AddGameExecutable();
         m_game.WriteFile(kMenu, kOldMenu);
     }
-    void TearDown() override {
-        fs::permissions(m_game.Path() / "base" / "mp" / "ui", fs::perms::owner_all,
-                        fs::perm_options::add);
-    }
 
     test::TestFolder m_game;
 };
@@ -92,19 +76,19 @@ protected:
 TEST_F(Unprivileged, MenuFolderNotWritable) {
     fs::permissions(m_game.Path() / "base" / "mp" / "ui",
                     fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string before = Snapshot(m_game);
+    const std::string before = m_game.Snapshot();
     ExpectFailedWithoutChange(m_game, WriteRadioMenu(MenuChoices{}, m_game.Path()),
                               "Permission denied");
-    EXPECT_EQ(Snapshot(m_game), before);
+    EXPECT_EQ(m_game.Snapshot(), before);
 }
 
 TEST_F(Unprivileged, MenuFileWritableOnlyByOthers) {
     // A write bit for others alone does not let the file's owner write it.
     fs::permissions(m_game.Path() / kMenu, fs::perms::owner_read | fs::perms::others_write);
-    const std::string before = Snapshot(m_game);
+    const std::string before = m_game.Snapshot();
     ExpectFailedWithoutChange(m_game, WriteRadioMenu(MenuChoices{}, m_game.Path()),
                               "the file is read-only");
-    EXPECT_EQ(Snapshot(m_game), before);
+    EXPECT_EQ(m_game.Snapshot(), before);
 }
 
 TEST_F(Unprivileged, UnreadableMenuGivesDefaultsAndSaysWhy) {

@@ -22,7 +22,7 @@ namespace {
 
 using Catcher = test::MessageBoxCatcher;
 
-const fs::path kMenu = fs::path("base") / "mp" / "ui" / "ingame_radio.menu";
+const fs::path &kMenu = test::kMenuFile;
 
 QComboBox *Combo(const Form1 &form, int slot) {
     return form.findChild<QComboBox *>(QStringLiteral("Combo(%1)").arg(slot));

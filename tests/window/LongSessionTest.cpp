@@ -36,7 +36,7 @@ void LongSessionTest::thousandSavesAndSwitches() {
     auto *check2 = form.findChild<QCheckBox *>(QStringLiteral("Check2"));
     auto *ok = form.findChild<QPushButton *>(QStringLiteral("Command1"));
     QVERIFY(check1 && check2 && ok);
-    const fs::path menu = game.Path() / "base" / "mp" / "ui" / "ingame_radio.menu";
+    const fs::path menu = game.Path() / test::kMenuFile;
 
     std::minstd_rand random(2026);
     for (int round = 0; round < 1000; ++round) {
