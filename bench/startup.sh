@@ -7,24 +7,27 @@ program="$(realpath "$1")"
 minimal="$(realpath "$2")"
 runs="${3:-20}"
 work="$(mktemp -d)"
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb_pid=""
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/game"
 : >"$work/game/SoF2MP.exe"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"
-export XDG_RUNTIME_DIR="$work"
+. "$(dirname "$0")/../scripts/private-display.sh"
+start_private_display "$work"
 
 # Prints "milliseconds peak_kib" for one start of $1 until a window named $2 shows.
 one_start() {
     start="$(date +%s%N)"
     (cd "$work/game" && exec "$1") &
     pid=$!
-    until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do :; done
+    tries=0
+    until xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 20000 ]; then
+            echo "no window named $2 appeared" >&2
+            exit 1
+        fi
+    done
     shown="$(date +%s%N)"
     peak="$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")"
     kill "$pid"

@@ -30,19 +30,10 @@ fail() {
     exit 1
 }
 
+. "$(dirname "$0")/../../scripts/private-display.sh"
+
 start_display() {
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x1400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
-    # No session bus: keeps the program from starting a D-Bus daemon that outlives it.
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent"
-    export XDG_RUNTIME_DIR="$work"
+    start_private_display "$work" || fail "no display"
 }
 
 # A private session bus, for tests that talk to the program over D-Bus.
