@@ -4,45 +4,29 @@
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
+#include "TestFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class GameFolder {
-public:
-    GameFolder()
-        : m_path(fs::temp_directory_path() /
-                 ("varnholt-bench-" + std::to_string(std::random_device()()))) {
-        fs::create_directories(m_path / "base" / "mp" / "ui");
-        std::ofstream(m_path / "SoF2MP.exe", std::ios::binary) << "MZ";
-    }
-    GameFolder(const GameFolder &) = delete;
-    GameFolder &operator=(const GameFolder &) = delete;
-    ~GameFolder() { fs::remove_all(m_path); }
-
-    [[nodiscard]] const fs::path &Path() const { return m_path; }
-    [[nodiscard]] fs::path Menu() const {
-        return m_path / "base" / "mp" / "ui" / "ingame_radio.menu";
-    }
-
-private:
-    fs::path m_path;
-};
+using varnholt::test::kMenuFile;
+using varnholt::test::TestFolder;
 
 const varnholt::MenuChoices kChoices{
     varnholt::CatalogueKind::VoiceManager, {1, 0, 14, 0, 52, 64, 0, 22, 0, 15}, false};
 
 void SaveInGameFolder(benchmark::State &state) {
-    const GameFolder game;
+    TestFolder game;
+    game.AddGameExecutable();
     for (auto _ : state) {
         const varnholt::SaveOutcome outcome = varnholt::WriteRadioMenu(kChoices, game.Path());
         benchmark::DoNotOptimize(outcome);
@@ -51,29 +35,32 @@ void SaveInGameFolder(benchmark::State &state) {
 BENCHMARK(SaveInGameFolder)->Unit(benchmark::kMicrosecond);
 
 void ReadSavedMenu(benchmark::State &state) {
-    const GameFolder game;
+    TestFolder game;
+    game.AddGameExecutable();
     (void)varnholt::WriteRadioMenu(kChoices, game.Path());
     for (auto _ : state) {
         benchmark::DoNotOptimize(varnholt::ReadRadioMenu(game.Path()));
     }
     state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(fs::file_size(game.Menu())));
+                            static_cast<std::int64_t>(fs::file_size(game.Path() / kMenuFile)));
 }
 BENCHMARK(ReadSavedMenu)->Unit(benchmark::kMicrosecond);
 
 // 200 MB of saved menus one after another: real lines, CR lines and all.
 void ReadLargeMenu(benchmark::State &state) {
-    const GameFolder game;
+    TestFolder game;
+    game.AddGameExecutable();
     const std::string menu = varnholt::RenderRadioMenu(kChoices);
     std::int64_t size = 0;
     {
-        std::ofstream out(game.Menu(), std::ios::binary);
+        game.WriteFile(kMenuFile, "");
+        std::ofstream out(game.Path() / kMenuFile, std::ios::binary);
         while (size < 200'000'000) {
             out << menu;
             size += static_cast<std::int64_t>(menu.size());
         }
     }
-    const std::string wc = "wc -l < '" + game.Menu().string() + "' > /dev/null";
+    const std::string wc = "wc -l < '" + (game.Path() / kMenuFile).string() + "' > /dev/null";
     double readSeconds = 0;
     double wcSeconds = 0;
     for (auto _ : state) {
