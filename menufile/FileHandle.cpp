@@ -1,12 +1,14 @@
 #include "FileHandle.h"
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
@@ -33,7 +35,61 @@ void CloseDescriptor(int descriptor) {
 #endif
 }
 
+// Whether the open file is a regular file; empty when that cannot be found
+// out, with errno saying why.
+std::optional<bool> IsRegularDescriptor(int descriptor) {
+#ifdef _WIN32
+    struct _stat64 status {};
+    if (_fstat64(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return S_ISREG(status.st_mode);
+#endif
+}
+
+OpenedFile FailAndClose(int descriptor) {
+    const int reason = errno;
+    CloseDescriptor(descriptor);
+    errno = reason;
+    return {OpenedFile::Status::Failed, {}};
+}
+
 } // namespace
+
+OpenedFile OpenRegularFile(const std::filesystem::path &path) {
+#ifdef _WIN32
+    const int descriptor = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+    if (descriptor < 0) {
+        const bool absent = errno == ENOENT || errno == ENOTDIR;
+        return {absent ? OpenedFile::Status::Absent : OpenedFile::Status::Failed, {}};
+    }
+    const std::optional<bool> regular = IsRegularDescriptor(descriptor);
+    if (!regular) {
+        return FailAndClose(descriptor);
+    }
+    if (!*regular) {
+        CloseDescriptor(descriptor);
+        return {OpenedFile::Status::Absent, {}};
+    }
+#ifdef _WIN32
+    FileHandle file(_fdopen(descriptor, "rb"));
+#else
+    FileHandle file(fdopen(descriptor, "rb"));
+#endif
+    if (!file) {
+        return FailAndClose(descriptor);
+    }
+    return {OpenedFile::Status::Opened, std::move(file)};
+}
 
 FileHandle CreateNewFile(const std::filesystem::path &path) {
 #ifdef _WIN32

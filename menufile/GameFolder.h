@@ -9,7 +9,7 @@ namespace varnholt {
 [[nodiscard]] bool IsPlainFile(const std::filesystem::path &path);
 
 // True when `gameFolder` (by default the working directory) holds the game's
-// executable as a plain file.
+// executable as a plain file, its name in any letter case on every platform.
 [[nodiscard]] bool GameFolderPresent(const std::filesystem::path &gameFolder = {});
 
 } // namespace varnholt

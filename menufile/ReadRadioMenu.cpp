@@ -6,6 +6,7 @@
 #include "MenuLines.h"
 
 #include <memory>
+#include <utility>
 
 namespace varnholt {
 
@@ -72,6 +73,8 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     const std::filesystem::path path = gameFolder / menu_format::MenuFile();
+    // Checked by path as well, so that a device of that name is never opened:
+    // opening some has effects of their own.
     if (!IsPlainFile(path)) {
         return {};
     }
@@ -81,10 +84,14 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
                               LastErrorText() + ".\nThe lists start without choices."};
     };
 
-    FileHandle file = OpenFile(path, "rb");
-    if (!file) {
+    OpenedFile opened = OpenRegularFile(path);
+    if (opened.status == OpenedFile::Status::Absent) {
+        return {};
+    }
+    if (opened.status == OpenedFile::Status::Failed) {
         return unreadable();
     }
+    const FileHandle file = std::move(opened.file);
     // Unbuffered, so that reads go straight into our own buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     constexpr std::size_t kBufferSize = 64 * 1024;

@@ -1,12 +1,86 @@
 #include "VoiceCatalogue.h"
 
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace varnholt {
 namespace {
+
+struct TranscribedEntry {
+    std::string position;
+    std::string id;
+    std::string label;
+};
+
+// A catalogue written down by hand in tests/data, apart from the program's
+// tables: a header line, then one line per entry with position, id and label
+// between tabs.
+std::vector<TranscribedEntry> Transcription(std::string_view fixture) {
+    std::istringstream lines(test::Fixture(fixture));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "position\tid\tlabel");
+    std::vector<TranscribedEntry> entries;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        TranscribedEntry entry;
+        std::getline(fields, entry.position, '\t');
+        std::getline(fields, entry.id, '\t');
+        std::getline(fields, entry.label, '\t');
+        EXPECT_TRUE(fields.eof() && !entry.label.empty()) << "malformed line: " << line;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Every id and label at every position, against the transcription: a misspelt id, a changed label,
+// two swapped entries, one missing or one too many all fail here.
+TEST(Catalogue, BothTablesMatchTheirTranscriptionEntryForEntry) {
+    struct Table {
+        CatalogueKind kind;
+        std::string_view fixture;
+        std::string_view (*list)(int);
+    };
+    for (const Table &table :
+         {Table{CatalogueKind::Default, "default-catalogue.tsv", DefaultList},
+          Table{CatalogueKind::VoiceManager, "voice-manager-catalogue.tsv", VoiceMgrList}}) {
+        SCOPED_TRACE(std::string(table.fixture));
+        const VoiceCatalogue &catalogue = CatalogueOf(table.kind);
+        const std::vector<TranscribedEntry> expected = Transcription(table.fixture);
+        EXPECT_EQ(catalogue.Size(), static_cast<int>(expected.size()));
+        if (catalogue.Size() != static_cast<int>(expected.size())) {
+            continue;
+        }
+
+        // From the program's side: each position holds the transcribed entry.
+        for (int position = 1; position <= catalogue.Size(); ++position) {
+            const TranscribedEntry &entry = expected[static_cast<std::size_t>(position - 1)];
+            SCOPED_TRACE(position);
+            EXPECT_EQ(entry.position, std::to_string(position));
+            EXPECT_EQ(catalogue.Id(position), entry.id);
+            EXPECT_EQ(catalogue.Label(position), entry.label);
+            EXPECT_EQ(table.list(position), entry.label);
+        }
+        EXPECT_EQ(catalogue.Id(catalogue.Size() + 1), "");
+
+        // From the transcription's side: each id is found where it was written down.
+        for (const TranscribedEntry &entry : expected) {
+            SCOPED_TRACE(entry.id);
+            const std::optional<int> position = catalogue.PositionOf(entry.id);
+            EXPECT_TRUE(position.has_value());
+            if (position) {
+                EXPECT_EQ(std::to_string(*position), entry.position);
+                EXPECT_EQ(catalogue.Label(*position), entry.label);
+            }
+        }
+    }
+}
 
 TEST(Catalogue, SizesAreFixed) {
     EXPECT_EQ(DefaultCatalogue().Size(), 21);

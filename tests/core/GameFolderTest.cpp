@@ -7,7 +7,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
+
+#include <string>
 
 namespace varnholt {
 namespace {
@@ -25,6 +29,60 @@ TEST(GameFolderPresent, NeedsThePlainExecutable) {
     test::TestFolder impostor;
     fs::create_directory(impostor.Path() / "SoF2MP.exe");
     EXPECT_FALSE(GameFolderPresent(impostor.Path()));
+}
+
+// The game's Linux players run it under wine, where sof2mp.exe is the same file
+// as SoF2MP.exe: the name matches in any letter case everywhere, but only as a
+// plain file and only as the whole name.
+TEST(GameFolderPresent, TakesTheExecutableInAnyLetterCase) {
+    struct Case {
+        const char *name;
+        bool asFolder;
+        bool present;
+    };
+    const Case cases[] = {
+        {"SoF2MP.exe", false, true},      {"sof2mp.exe", false, true},
+        {"SOF2MP.EXE", false, true},      {"sOf2Mp.ExE", false, true},
+        {"sof2mp.exe", true, false},      {"SOF2MP.EXE", true, false},
+        {"sof2mp.exe.bak", false, false}, {"sof2mp.ex", false, false},
+        {"xsof2mp.exe", false, false},    {"SoF2MP", false, false},
+        {"SoF2MP.exe.lnk", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.asFolder ? " (folder)" : ""));
+        test::TestFolder game;
+        if (c.asFolder) {
+            fs::create_directory(game.Path() / c.name);
+        } else {
+            game.WriteFile(c.name, "MZ");
+        }
+        EXPECT_EQ(GameFolderPresent(game.Path()), c.present);
+    }
+}
+
+#ifndef _WIN32
+TEST(GameFolderPresent, AnyCaseMatchLooksPastWhatIsNotAPlainFile) {
+    test::TestFolder game;
+    fs::create_directory(game.Path() / "sof2mp.exe");
+    ASSERT_EQ(mkfifo((game.Path() / "SOF2MP.exe").c_str(), 0600), 0);
+    fs::create_symlink("missing", game.Path() / "Sof2mp.exe");
+    game.WriteFile("sof2mp.exe ", "MZ"); // a trailing space makes another name here
+    EXPECT_FALSE(GameFolderPresent(game.Path()));
+
+    game.WriteFile("elsewhere/game.exe", "MZ");
+    fs::create_symlink(game.Path() / "elsewhere" / "game.exe", game.Path() / "SOF2MP.EXE");
+    EXPECT_TRUE(GameFolderPresent(game.Path()));
+}
+#endif
+
+TEST(GameFolderPresent, AnyCaseMatchInTheWorkingDirectory) {
+    test::TestFolder game;
+    game.WriteFile("sof2mp.exe", "MZ");
+    const fs::path previous = fs::current_path();
+    fs::current_path(game.Path());
+    const bool present = GameFolderPresent();
+    fs::current_path(previous);
+    EXPECT_TRUE(present);
 }
 
 #ifdef _WIN32

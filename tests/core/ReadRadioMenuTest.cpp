@@ -1,5 +1,6 @@
 #include "ReadRadioMenu.h"
 
+#include "FileHandle.h"
 #include "MenuLines.h"
 #include "TestFolder.h"
 
@@ -7,9 +8,16 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnholt {
@@ -169,6 +177,118 @@ TEST(ReadRadioMenu, HiddenMenuCountsAsMissing) {
     EXPECT_EQ(ReadRadioMenu(game.Path()).choices, MenuChoices{});
     ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(ReadRadioMenu(game.Path()).choices.catalogue, CatalogueKind::VoiceManager);
+}
+#endif
+
+#ifndef _WIN32
+// Runs `read`, which must not wait on a FIFO. Should it still be waiting after ten
+// seconds, the test fails and `release` lets it go, so that the failure does not
+// hang the suite.
+template <typename Read, typename Release> auto WithoutWaiting(Read read, Release release) {
+    auto result = std::async(std::launch::async, read);
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "still waiting on a FIFO";
+        release();
+    }
+    return result.get();
+}
+
+// A writer that comes and goes: a reader waiting in open() then reads the end.
+void PassBy(const std::filesystem::path &fifo) {
+    close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+}
+#endif
+
+TEST(OpenRegularFile, OpensOnlyARegularFile) {
+    test::TestFolder folder;
+    folder.WriteFile("menu", "bytes");
+    const OpenedFile opened = OpenRegularFile(folder.Path() / "menu");
+    ASSERT_EQ(opened.status, OpenedFile::Status::Opened);
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, opened.file.get()), 5U);
+    EXPECT_EQ(std::string_view(bytes, 5), "bytes");
+
+    EXPECT_EQ(OpenRegularFile(folder.Path() / "missing").status, OpenedFile::Status::Absent);
+    EXPECT_EQ(OpenRegularFile(folder.Path() / "menu" / "below").status, OpenedFile::Status::Absent);
+#ifndef _WIN32
+    // Told apart on the opened descriptor, not by the path beforehand.
+    EXPECT_EQ(OpenRegularFile(folder.Path()).status, OpenedFile::Status::Absent);
+    EXPECT_EQ(OpenRegularFile("/dev/null").status, OpenedFile::Status::Absent);
+    const std::filesystem::path fifo = folder.Path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(WithoutWaiting([&] { return OpenRegularFile(fifo).status; }, [&] { PassBy(fifo); }),
+              OpenedFile::Status::Absent);
+#endif
+}
+
+#ifndef _WIN32
+// A menu that would keep a blocking reader waiting: a FIFO nobody writes to,
+// one a writer holds open without writing, a link to either, or a device that
+// never ends. Each counts as no menu at all, at once.
+TEST(ReadRadioMenu, NeverWaitsOnWhatIsNotARegularFile) {
+    test::TestFolder outside;
+    const std::filesystem::path fifo = outside.Path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    struct Case {
+        const char *name;
+        std::filesystem::path target; // empty: the menu itself is a FIFO
+        bool writerHoldsItOpen;
+    };
+    const Case cases[] = {
+        {"fifo", {}, false},
+        {"fifo_held_open", {}, true},
+        {"link_to_fifo", fifo, false},
+        {"link_to_fifo_held_open", fifo, true},
+        {"link_to_dev_zero", "/dev/zero", false},
+        {"link_to_dev_tty", "/dev/tty", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestFolder game;
+        std::filesystem::create_directories(game.Path() / test::kMenuFile.parent_path());
+        const std::filesystem::path menu = game.Path() / test::kMenuFile;
+        if (c.target.empty()) {
+            ASSERT_EQ(mkfifo(menu.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink(c.target, menu);
+        }
+        const std::filesystem::path pipe = c.target.empty() ? menu : c.target;
+        int writer = -1;
+        int reader = -1;
+        if (c.writerHoldsItOpen) {
+            reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK); // lets the writer open
+            writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(writer, 0);
+        }
+
+        const LoadedMenu result = WithoutWaiting([&] { return ReadRadioMenu(game.Path()); },
+                                                 [&] {
+                                                     close(std::exchange(writer, -1));
+                                                     PassBy(fifo);
+                                                     PassBy(menu);
+                                                 });
+        EXPECT_EQ(result.choices, MenuChoices{});
+        EXPECT_EQ(result.problem, std::nullopt);
+        if (writer >= 0) {
+            close(writer);
+        }
+        if (reader >= 0) {
+            close(reader);
+        }
+    }
+}
+
+TEST(ReadRadioMenu, ReadsThroughALinkToTheMenu) {
+    test::TestFolder shared;
+    shared.WriteFile("ingame_radio.menu", test::Fixture("voice-manager-panel.menu"));
+    test::TestFolder game;
+    std::filesystem::create_directories(game.Path() / test::kMenuFile.parent_path());
+    std::filesystem::create_symlink(shared.Path() / "ingame_radio.menu",
+                                    game.Path() / test::kMenuFile);
+    const LoadedMenu loaded = ReadRadioMenu(game.Path());
+    EXPECT_EQ(loaded.problem, std::nullopt);
+    EXPECT_EQ(loaded.choices, Expect(VoiceManager, {1, 0, 14, 0, 52, 64, 0, 22, 0, 15}));
 }
 #endif
 
