@@ -212,26 +212,21 @@ void Form1::ShowMessage(const QString &caption, const QString &text, QMessageBox
     box.exec();
 }
 
-void Form1::ShowLoadProblem() {
-    if (m_loadProblem) {
-        const QString problem = *std::exchange(m_loadProblem, std::nullopt);
-        ShowMessage(kApplicationTitle, problem, QMessageBox::Warning);
-    }
-}
-
 void Form1::paintEvent(QPaintEvent *event) {
     QDialog::paintEvent(event);
     // Painted rather than set in the palette, which message boxes would inherit.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.drawPixmap(0, 0, m_banner);
-}
-
-void Form1::showEvent(QShowEvent *event) {
-    QDialog::showEvent(event);
     if (m_loadProblem) {
-        // After the window is on screen, so the message stands in front of it.
-        QMetaObject::invokeMethod(this, &Form1::ShowLoadProblem, Qt::QueuedConnection);
+        // Painted means on screen: the message stands in front of the window. Taken
+        // out here, so it is shown once however often the window is painted.
+        QMetaObject::invokeMethod(
+            this,
+            [this, problem = *std::exchange(m_loadProblem, std::nullopt)] {
+                ShowMessage(kApplicationTitle, problem, QMessageBox::Warning);
+            },
+            Qt::QueuedConnection);
     }
 }
 

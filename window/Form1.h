@@ -34,7 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -47,7 +46,6 @@ private:
     void FillLists();
     [[nodiscard]] MenuChoices ChoicesFromControls() const;
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
-    void ShowLoadProblem();
 
     const std::filesystem::path m_gameFolder;
     const QPixmap m_banner;

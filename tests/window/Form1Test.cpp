@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace varnholt {
 
 namespace fs = std::filesystem;
@@ -70,6 +72,9 @@ private slots:
     void startRestoresDefaultMenu();
     void startRestoresVoiceManagerMenu();
     void switchingCatalogueRefillsAndForgets();
+    void loadProblemShownOnceWithTheWindowOnScreen();
+    void noLoadProblemWithoutAMenuFile_data();
+    void noLoadProblemWithoutAMenuFile();
     void okSavesWhatIsChosen();
     void okRightAfterStartWritesTheDefaultMenu();
     void okOutsideTheGameFolder();
@@ -257,6 +262,67 @@ void Form1Test::switchingCatalogueRefillsAndForgets() {
         QCOMPARE(Entries(Combo(form, slot)), defaults);
         QCOMPARE(Combo(form, slot)->currentIndex(), -1);
     }
+}
+
+void Form1Test::loadProblemShownOnceWithTheWindowOnScreen() {
+    test::TestFolder game;
+    // A menu that is there but that no one can read, root included: reading a
+    // process's own memory from address 0 fails with an input/output error.
+    fs::create_directories(game.Path() / kMenu.parent_path());
+    fs::create_symlink("/proc/self/mem", game.Path() / kMenu);
+    Form1 form(game.Path());
+    form.Form1_Load();
+    {
+        test::MessageBoxCatcher early;
+        QVERIFY(!early.Wait(300).has_value());
+    }
+
+    test::MessageBoxCatcher catcher;
+    form.show();
+    const auto box = catcher.Wait();
+    QVERIFY(box.has_value());
+    QCOMPARE(*box, Catcher::Message("Could not read base/mp/ui/ingame_radio.menu: Input/output "
+                                    "error.\nThe lists start without choices.",
+                                    QMessageBox::Warning));
+    QVERIFY(catcher.OwnerWasOnScreen());
+    for (int slot = 1; slot <= 10; ++slot) {
+        QCOMPARE(Combo(form, slot)->count(), 21);
+        QCOMPARE(Combo(form, slot)->currentIndex(), -1);
+    }
+
+    // Told once: not again later, nor when the window is shown again.
+    test::MessageBoxCatcher again;
+    QVERIFY(!again.Wait(300).has_value());
+    form.hide();
+    form.show();
+    QVERIFY(!again.Wait(300).has_value());
+}
+
+void Form1Test::noLoadProblemWithoutAMenuFile_data() {
+    QTest::addColumn<QString>("inPlaceOfTheMenu");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("link to a fifo") << QStringLiteral("link to a fifo");
+}
+
+void Form1Test::noLoadProblemWithoutAMenuFile() {
+    QFETCH(QString, inPlaceOfTheMenu);
+    test::TestFolder game;
+    const fs::path menu = game.Path() / kMenu;
+    fs::create_directories(menu.parent_path());
+    if (inPlaceOfTheMenu == QStringLiteral("folder")) {
+        fs::create_directory(menu);
+    } else if (inPlaceOfTheMenu == QStringLiteral("fifo")) {
+        QCOMPARE(mkfifo(menu.c_str(), 0600), 0);
+    } else if (inPlaceOfTheMenu == QStringLiteral("link to a fifo")) {
+        QCOMPARE(mkfifo((game.Path() / "fifo").c_str(), 0600), 0);
+        fs::create_symlink(game.Path() / "fifo", menu);
+    }
+    test::MessageBoxCatcher catcher;
+    const auto form = OpenForm(game);
+    QVERIFY(!catcher.Wait(300).has_value());
+    QCOMPARE(Combo(*form, 1)->count(), 21);
 }
 
 void Form1Test::okSavesWhatIsChosen() {

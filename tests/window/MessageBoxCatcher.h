@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <optional>
 
@@ -54,6 +55,9 @@ public:
         return m_seen;
     }
 
+    // Whether the window that owns the box was on screen when the box was seen.
+    [[nodiscard]] bool OwnerWasOnScreen() const { return m_ownerOnScreen; }
+
 private:
     void Poll() {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -61,12 +65,16 @@ private:
             return;
         }
         m_seen = Seen{box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        const QWidget *owner = box->parentWidget();
+        m_ownerOnScreen = owner != nullptr && owner->windowHandle() != nullptr &&
+                          owner->windowHandle()->isExposed();
         m_poll.stop();
         box->button(QMessageBox::Ok)->click();
     }
 
     QTimer m_poll;
     std::optional<Seen> m_seen;
+    bool m_ownerOnScreen = false;
 };
 
 } // namespace varnholt::test
