@@ -18,7 +18,7 @@ struct TranscribedEntry {
     std::string label;
 };
 
-// A catalogue written down by hand in tests/data, apart from the program's
+// A catalogue written out in tests/data apart from the program's own
 // tables: a header line, then one line per entry with position, id and label
 // between tabs.
 std::vector<TranscribedEntry> Transcription(std::string_view fixture) {
