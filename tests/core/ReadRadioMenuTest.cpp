@@ -210,7 +210,10 @@ TEST(OpenRegularFile, OpensOnlyARegularFile) {
 
     EXPECT_EQ(OpenRegularFile(folder.Path() / "missing").status, OpenedFile::Status::Absent);
     EXPECT_EQ(OpenRegularFile(folder.Path() / "menu" / "below").status, OpenedFile::Status::Absent);
-#ifndef _WIN32
+#ifdef _WIN32
+    // The null device opens like a file; the opened descriptor tells it apart.
+    EXPECT_EQ(OpenRegularFile(L"NUL").status, OpenedFile::Status::Absent);
+#else
     // Told apart on the opened descriptor, not by the path beforehand.
     EXPECT_EQ(OpenRegularFile(folder.Path()).status, OpenedFile::Status::Absent);
     EXPECT_EQ(OpenRegularFile("/dev/null").status, OpenedFile::Status::Absent);
