@@ -15,16 +15,6 @@
 
 namespace varnholt {
 
-FileHandle OpenFile(const std::filesystem::path &path, const char *mode) {
-#ifdef _WIN32
-    const std::string narrow(mode);
-    const std::wstring wideMode(narrow.begin(), narrow.end());
-    return FileHandle(_wfopen(path.c_str(), wideMode.c_str()));
-#else
-    return FileHandle(std::fopen(path.c_str(), mode));
-#endif
-}
-
 namespace {
 
 void CloseDescriptor(int descriptor) {

@@ -14,10 +14,6 @@ struct FileCloser {
 // Closes on scope exit; call CloseChecked where a failed close must be noticed.
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// std::fopen for a path in the platform's own encoding. On failure the handle
-// is empty and errno says why.
-[[nodiscard]] FileHandle OpenFile(const std::filesystem::path &path, const char *mode);
-
 // What OpenRegularFile found at a path.
 struct OpenedFile {
     enum class Status {
