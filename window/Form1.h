@@ -56,6 +56,7 @@ private:
     QCheckBox *const m_check1;
     QPushButton *const m_command1;
     QPushButton *const m_command2;
+    // Why the menu could not be read: kept until the window is first on screen.
     std::optional<QString> m_loadProblem;
 };
 
