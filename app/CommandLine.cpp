@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
@@ -112,7 +113,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         if (!folder.isDir()) {
             return Mistake(QStringLiteral("Not a folder: %1").arg(folders.first()));
         }
-        result.gameFolder = QFileInfo(folder.absoluteFilePath()).filesystemFilePath();
+        result.gameFolder =
+            QFileInfo(QDir::cleanPath(folder.absoluteFilePath())).filesystemFilePath();
     }
     return result;
 }
