@@ -9,35 +9,48 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace {
+
+using varnholt::CommandLine;
 
 void Print(std::FILE *stream, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// Help, version and mistakes, answered before any window or display is needed.
-int Answer(const varnholt::CommandLine &commandLine, int argc, char *argv[]) {
-    using Request = varnholt::CommandLine::Request;
-    // Gives the help text the program's own file name.
+// Help, version and mistakes, answered before any display is needed: the exit
+// status, or nothing when the window is to open.
+std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]) {
+    if (commandLine.request == CommandLine::Request::Run) {
+        return std::nullopt;
+    }
+    // Gives the usage line the program's name as it was started.
     const QCoreApplication core(argc, argv);
-    switch (commandLine.request) {
-    case Request::Help:
-        Print(stdout, varnholt::HelpText());
-        return 0;
-    case Request::Version:
-        Print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                    QCoreApplication::applicationVersion()));
-        return 0;
-    case Request::Mistake:
+    if (commandLine.request == CommandLine::Request::Mistake) {
         Print(stderr, QStringLiteral("%1: %2\n%3")
                           .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
                                commandLine.mistake, varnholt::HelpText()));
         return 2;
-    case Request::Run:
-        break;
     }
+    Print(stdout, commandLine.request == CommandLine::Request::Help
+                      ? varnholt::HelpText()
+                      : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion()));
     return 0;
+}
+
+// A save remembers the folder it went into; the empty path is the working directory.
+void RememberOnSave(varnholt::Form1 &form, const std::filesystem::path &gameFolder) {
+    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [gameFolder] {
+        std::error_code error;
+        const std::filesystem::path folder =
+            gameFolder.empty() ? std::filesystem::current_path(error) : gameFolder;
+        if (error || !varnholt::RememberGameFolder(folder)) {
+            qWarning("The game folder could not be remembered for the next start.");
+        }
+    });
 }
 
 } // namespace
@@ -46,10 +59,10 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Varnholt"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNHOLT_VERSION));
 
-    const varnholt::CommandLine commandLine =
+    const CommandLine commandLine =
         varnholt::ParseCommandLine(varnholt::ProgramArguments(argc, argv));
-    if (commandLine.request != varnholt::CommandLine::Request::Run) {
-        return Answer(commandLine, argc, argv);
+    if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
+        return *status;
     }
     if (!varnholt::DisplayAvailable(commandLine.platformChosen)) {
         std::fprintf(stderr, "%s\n", varnholt::kNoDisplayMessage);
@@ -69,14 +82,9 @@ int main(int argc, char *argv[]) {
     varnholt::Form1 form(gameFolder);
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
+    // A plain start keeps to the working directory and touches no settings.
     if (commandLine.gameFolder || commandLine.findGame) {
-        const std::filesystem::path saved =
-            gameFolder.empty() ? std::filesystem::current_path() : gameFolder;
-        QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [saved] {
-            if (!varnholt::RememberGameFolder(saved)) {
-                qWarning("The game folder could not be remembered for the next start.");
-            }
-        });
+        RememberOnSave(form, gameFolder);
     }
     form.show();
     return QApplication::exec();

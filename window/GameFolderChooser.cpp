@@ -1,6 +1,7 @@
 #include "GameFolderChooser.h"
 
 #include "GameFolder.h"
+#include "MenuFormat.h"
 #include "RememberedGameFolder.h"
 
 #include <QDir>
@@ -11,10 +12,14 @@
 namespace varnholt {
 
 std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent) {
+    const QString executable =
+        QString::fromLatin1(menu_format::kGameExecutable.data(),
+                            static_cast<qsizetype>(menu_format::kGameExecutable.size()));
     QString start = QDir::homePath();
     for (;;) {
         QFileDialog dialog(
-            parent, QStringLiteral("Choose the SoF2 game folder (the one holding SoF2MP.exe)"),
+            parent,
+            QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable),
             start);
         dialog.setObjectName(QStringLiteral("GameFolderChooser"));
         dialog.setFileMode(QFileDialog::Directory);
@@ -29,9 +34,9 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent) {
             return folder;
         }
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Varnholt"),
-                        QStringLiteral("%1 does not hold SoF2MP.exe. Choose the SoF2 game "
-                                       "folder, the one holding SoF2MP.exe.")
-                            .arg(QDir::toNativeSeparators(chosen)),
+                        QStringLiteral("%1 does not hold %2. Choose the SoF2 game folder, the "
+                                       "one holding %2.")
+                            .arg(QDir::toNativeSeparators(chosen), executable),
                         QMessageBox::Ok, parent);
         box.exec();
         // Again from where the player was, which is often next to the right folder.
