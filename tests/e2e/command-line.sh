@@ -10,6 +10,7 @@ mkdir "$work/no game"
 # Runs the program with no display at all, in the game folder.
 run_headless() {
     status=0
+    # shellcheck disable=SC2086 # PROGRAM may carry a command that runs it
     (cd "$game" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $PROGRAM "$@") \
         >"$work/out" 2>"$work/err" || status=$?
 }
