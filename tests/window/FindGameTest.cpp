@@ -97,6 +97,13 @@ QString NoGameIn(const fs::path &folder) {
         .arg(QDir::toNativeSeparators(Text(folder)));
 }
 
+// Writes an entry as an earlier start, or the player's own editing, left it.
+void StoreEntry(const QString &entry) {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnholt"),
+                       QStringLiteral("Varnholt"));
+    settings.setValue(QStringLiteral("GameFolder"), entry);
+}
+
 } // namespace
 
 class FindGameTest : public QObject {
@@ -117,8 +124,6 @@ private slots:
     void onlyASuccessfulSaveIsReported();
 
 private:
-    void StoreEntry(const QString &entry) const;
-
     // The settings of these tests, never the user's own.
     test::TestFolder m_settings;
     test::TestFolder m_game;
@@ -131,12 +136,6 @@ void FindGameTest::initTestCase() {
 
 void FindGameTest::init() {
     fs::remove_all(m_settings.Path() / "Varnholt");
-}
-
-void FindGameTest::StoreEntry(const QString &entry) const {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnholt"),
-                       QStringLiteral("Varnholt"));
-    settings.setValue(QStringLiteral("GameFolder"), entry);
 }
 
 void FindGameTest::rememberedFolderIsUsedWithoutAsking() {
