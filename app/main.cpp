@@ -1,15 +1,91 @@
+#include "CommandLine.h"
+#include "Display.h"
 #include "Form1.h"
+#include "GameFolderChooser.h"
+#include "RememberedGameFolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+using varnholt::CommandLine;
+
+void Print(std::FILE *stream, const QString &text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Help, version and mistakes, answered before any display is needed: the exit
+// status, or nothing when the window is to open.
+std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]) {
+    if (commandLine.request == CommandLine::Request::Run) {
+        return std::nullopt;
+    }
+    // Gives the usage line the program's name as it was started.
+    const QCoreApplication core(argc, argv);
+    if (commandLine.request == CommandLine::Request::Mistake) {
+        Print(stderr, QStringLiteral("%1: %2\n%3")
+                          .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                               commandLine.mistake, varnholt::HelpText()));
+        return 2;
+    }
+    Print(stdout, commandLine.request == CommandLine::Request::Help
+                      ? varnholt::HelpText()
+                      : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion()));
+    return 0;
+}
+
+// A save remembers the folder it went into; the empty path is the working directory.
+void RememberOnSave(varnholt::Form1 &form, const std::filesystem::path &gameFolder) {
+    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [gameFolder] {
+        std::error_code error;
+        const std::filesystem::path folder =
+            gameFolder.empty() ? std::filesystem::current_path(error) : gameFolder;
+        if (error || !varnholt::RememberGameFolder(folder)) {
+            qWarning("The game folder could not be remembered for the next start.");
+        }
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnholt"));
-    QApplication::setApplicationVersion(QStringLiteral(VARNHOLT_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("Varnholt"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARNHOLT_VERSION));
 
-    varnholt::Form1 form;
+    const CommandLine commandLine =
+        varnholt::ParseCommandLine(varnholt::ProgramArguments(argc, argv));
+    if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
+        return *status;
+    }
+    if (!varnholt::DisplayAvailable(commandLine.platformChosen)) {
+        std::fprintf(stderr, "%s\n", varnholt::kNoDisplayMessage);
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+
+    // Empty: the working directory, as when started in the game's folder.
+    std::filesystem::path gameFolder;
+    if (commandLine.gameFolder) {
+        gameFolder = *commandLine.gameFolder;
+    } else if (commandLine.findGame) {
+        gameFolder = varnholt::FindGameFolder().value_or(std::filesystem::path());
+    }
+
+    varnholt::Form1 form(gameFolder);
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
+    // A plain start keeps to the working directory and touches no settings.
+    if (commandLine.gameFolder || commandLine.findGame) {
+        RememberOnSave(form, gameFolder);
+    }
     form.show();
     return QApplication::exec();
 }

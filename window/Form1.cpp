@@ -167,6 +167,9 @@ void Form1::Check2_Click() {
 
 void Form1::Command1_Click() {
     const SaveOutcome outcome = WriteRadioMenu(ChoicesFromControls(), m_gameFolder);
+    if (outcome.result == SaveOutcome::Result::Saved) {
+        emit MenuSaved();
+    }
     const bool ownFailure = outcome.result == SaveOutcome::Result::Failed;
     ShowMessage(kApplicationTitle, QString::fromStdString(outcome.message),
                 ownFailure ? QMessageBox::Warning : QMessageBox::NoIcon);

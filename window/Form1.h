@@ -32,6 +32,10 @@ public:
     // Exit invites the player to "Visit " this address.
     static constexpr const char *kForumAddress = "varnholt.example/forums";
 
+signals:
+    // A menu was written into the game folder.
+    void MenuSaved();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

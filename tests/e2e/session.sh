@@ -7,6 +7,10 @@ work="$(mktemp -d)"
 game="$work/game"
 mkdir -p "$game"
 menu="$game/base/mp/ui/ingame_radio.menu"
+# The program's settings live here, never in the user's own.
+XDG_CONFIG_HOME="$work/config"
+export XDG_CONFIG_HOME
+settings="$XDG_CONFIG_HOME/Varnholt/Varnholt.conf"
 app_pid=""
 xvfb_pid=""
 bus_pid=""
@@ -46,9 +50,20 @@ start_session_bus() {
 
 # Starts the program in the game folder and gives its window the keyboard.
 start_program() {
+    launch "$game"
+    wait_for_main_window
+}
+
+# Starts the program in folder $1 with the remaining arguments, and goes on.
+launch() {
+    folder="$1"
+    shift
     # shellcheck disable=SC2086 # PROGRAM may carry a command that runs it
-    (cd "$game" && exec $PROGRAM) >"$work/program.log" 2>&1 &
+    (cd "$folder" && exec $PROGRAM "$@") >"$work/program.log" 2>&1 &
     app_pid=$!
+}
+
+wait_for_main_window() {
     main_window=""
     for _ in $(seq 1000); do
         main_window="$(xdotool search --onlyvisible --limit 1 --name '^Varnholt$' 2>/dev/null)" && break

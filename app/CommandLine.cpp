@@ -1,0 +1,148 @@
+#include "CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+namespace varnholt {
+
+namespace {
+
+// The window options QGuiApplication and QApplication take from the command
+// line themselves; they must not count as unknown here.
+constexpr const char *kQtOptionsWithValue[] = {"platform",
+                                               "platformpluginpath",
+                                               "platformtheme",
+                                               "plugin",
+                                               "qwindowgeometry",
+                                               "geometry",
+                                               "qwindowtitle",
+                                               "title",
+                                               "qwindowicon",
+                                               "icon",
+                                               "session",
+                                               "display",
+                                               "name",
+                                               "visual",
+                                               "style",
+                                               "stylesheet",
+                                               "qmljsdebugger"};
+constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "testability", "sync",
+                                    "nograb",  "dograb",      "cmap"};
+
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("Show this help and exit."));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
+                                  QStringLiteral("Show the version and exit."));
+const QCommandLineOption kFindGame(
+    QStringLiteral("find-game"),
+    QStringLiteral("Use the game folder of the last successful save; if it no longer holds "
+                   "SoF2MP.exe, ask for the game folder."));
+
+void AddOptions(QCommandLineParser &parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("Chooses the team voice commands of SoF2's radio menu."));
+    // Qt's own options are single-dash words such as -platform.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(kHelp);
+    parser.addOption(kVersion);
+    parser.addOption(kFindGame);
+    parser.addPositionalArgument(
+        QStringLiteral("GAME_FOLDER"),
+        QStringLiteral("The SoF2 game folder, the one holding SoF2MP.exe (default: the "
+                       "folder the program is started in)."),
+        QStringLiteral("[GAME_FOLDER]"));
+    for (const char *name : kQtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : kQtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+CommandLine Mistake(const QString &text) {
+    CommandLine mistake;
+    mistake.request = CommandLine::Request::Mistake;
+    mistake.mistake = text;
+    return mistake;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &arguments) {
+    QCommandLineParser parser;
+    AddOptions(parser);
+    if (!parser.parse(arguments)) {
+        return Mistake(parser.errorText());
+    }
+    CommandLine result;
+    if (parser.isSet(kHelp)) {
+        result.request = CommandLine::Request::Help;
+        return result;
+    }
+    if (parser.isSet(kVersion)) {
+        result.request = CommandLine::Request::Version;
+        return result;
+    }
+    result.findGame = parser.isSet(kFindGame);
+    result.platformChosen = parser.isSet(QStringLiteral("platform"));
+
+    const QStringList folders = parser.positionalArguments();
+    if (folders.size() > 1) {
+        return Mistake(QStringLiteral("Only one game folder can be given."));
+    }
+    if (!folders.isEmpty()) {
+        if (result.findGame) {
+            return Mistake(QStringLiteral("Give either a game folder or --find-game, not both."));
+        }
+        const QFileInfo folder(folders.first());
+        if (!folder.exists()) {
+            return Mistake(QStringLiteral("No such folder: %1").arg(folders.first()));
+        }
+        if (!folder.isDir()) {
+            return Mistake(QStringLiteral("Not a folder: %1").arg(folders.first()));
+        }
+        result.gameFolder =
+            QFileInfo(QDir::cleanPath(folder.absoluteFilePath())).filesystemFilePath();
+    }
+    return result;
+}
+
+QString HelpText() {
+    QCommandLineParser parser;
+    AddOptions(parser);
+    return parser.helpText();
+}
+
+QStringList ProgramArguments(int argc, const char *const *argv) {
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    // argv is in the ANSI code page there, which loses most folder names.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; i < count; ++i) {
+        arguments.append(QString::fromWCharArray(wide[i]));
+    }
+    LocalFree(wide);
+#else
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+#endif
+    return arguments;
+}
+
+} // namespace varnholt

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+
+namespace varnholt {
+
+// What the command line asks for. Read before the application object exists,
+// so that help, version and mistakes need no display.
+struct CommandLine {
+    enum class Request { Run, Help, Version, Mistake };
+
+    Request request = Request::Run;
+    // The game folder named on the command line, made absolute; none means the
+    // working directory.
+    std::optional<std::filesystem::path> gameFolder;
+    // Use the remembered game folder, or ask for one.
+    bool findGame = false;
+    // A platform plugin named with -platform, which needs no display check.
+    bool platformChosen = false;
+    // One line saying what is wrong, for Request::Mistake.
+    QString mistake;
+};
+
+// `arguments` includes the program name first, as in argv. Qt's own window
+// options (-platform, -style, ...) are accepted and left for QApplication.
+[[nodiscard]] CommandLine ParseCommandLine(const QStringList &arguments);
+
+// The usage and the options, as --help prints them.
+[[nodiscard]] QString HelpText();
+
+// The program's arguments as the system passed them, in full Unicode.
+[[nodiscard]] QStringList ProgramArguments(int argc, const char *const *argv);
+
+} // namespace varnholt

@@ -1,0 +1,77 @@
+#!/bin/sh
+# Started as the desktop entry does: the first start asks for the game folder
+# and refuses one without the game; the save remembers it and the next start
+# goes straight there. Cancel leaves the working directory, whose save is then
+# remembered. A plain start ignores what is remembered.
+. "$(dirname "$0")/session.sh"
+: >"$game/SoF2MP.exe"
+elsewhere="$work/elsewhere"
+mkdir "$elsewhere"
+start_display
+
+wait_for_chooser() {
+    chooser=""
+    for _ in $(seq 500); do
+        chooser="$(xdotool search --onlyvisible --limit 1 --name '^Choose the SoF2 game folder' 2>/dev/null)" && break
+        sleep 0.02
+    done
+    [ -n "$chooser" ] || fail "the folder chooser did not appear"
+    xdotool windowfocus --sync "$chooser"
+}
+
+# Types a folder into the chooser's name field and presses Return.
+choose() {
+    wait_for_chooser
+    keys ctrl+a
+    xdotool type --delay 10 "$1"
+    keys Return
+}
+
+launch "$elsewhere" --find-game
+choose "$elsewhere"
+# The refusal comes before the main window exists.
+main_window=""
+wait_for_box Varnholt
+keys Return
+choose "$game"
+wait_for_main_window
+keys Return
+press_ok_on_box Varnholt
+same_bytes "$FIXTURES/default.menu" "$menu"
+quit_program
+grep -qxF "GameFolder=$game" "$settings" || fail "the game folder was not remembered"
+[ -z "$(ls -A "$elsewhere")" ] || fail "something was written in the working directory"
+
+# The next start goes straight to the window and saves into the game folder.
+rm "$menu"
+launch "$elsewhere" --find-game
+wait_for_main_window
+keys Return
+press_ok_on_box Varnholt
+same_bytes "$FIXTURES/default.menu" "$menu"
+quit_program
+
+# A plain start elsewhere refuses the save, as without anything remembered.
+cp "$settings" "$work/settings.before"
+rm "$menu"
+launch "$elsewhere"
+wait_for_main_window
+keys Return
+press_ok_on_box Varnholt
+quit_program
+[ ! -e "$menu" ] || fail "a plain start saved into the remembered folder"
+cmp "$work/settings.before" "$settings" || fail "a plain start changed what is remembered"
+
+# Nothing remembered, started in the game folder: Cancel keeps the working
+# directory, which the save then remembers.
+rm -r "$XDG_CONFIG_HOME"
+launch "$game" --find-game
+wait_for_chooser
+keys Escape
+wait_for_main_window
+keys Return
+press_ok_on_box Varnholt
+same_bytes "$FIXTURES/default.menu" "$menu"
+quit_program
+grep -qxF "GameFolder=$game" "$settings" || fail "the working directory was not remembered"
+echo PASS
