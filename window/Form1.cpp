@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Form1Layout.h"
+#include "Pictures.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
@@ -73,7 +74,7 @@ void StyleLabel(QLabel *label, layout::LabelStyle style) {
 Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     : QDialog(parent)
     , m_gameFolder(std::move(gameFolder))
-    , m_banner(QStringLiteral(":/banner.jpg"))
+    , m_banner(QPixmap::fromImage(pictures::Banner()))
     , m_image1(new QLabel(this))
     , m_check2(new QCheckBox(QStringLiteral("SoF2 Voice Manager Installed?"), this))
     , m_check1(new QCheckBox(QStringLiteral("&Make Menu Transparent"), this))
@@ -81,14 +82,14 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     , m_command2(new QPushButton(QStringLiteral("E&xit"), this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kApplicationTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(pictures::Icon())));
     setFont(DesignFont(kDialogFaces, 8, false));
     setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
     setSizeGripEnabled(false);
 
     // Created first, so it lies behind the buttons.
     m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    m_image1->setPixmap(QPixmap::fromImage(pictures::Logo()));
     m_image1->setScaledContents(true);
     m_image1->setGeometry(layout::ToPixels(layout::kImage1));
 
