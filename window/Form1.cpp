@@ -22,6 +22,9 @@ namespace {
 
 const QString kApplicationTitle = QStringLiteral("Varnholt");
 
+// Metric-compatible with Arial, and the nearest face of the same size to MS Sans Serif.
+const QString kStandInFace = QStringLiteral("Liberation Sans");
+
 // MS Sans Serif where it exists, else the nearest face of the same size.
 const QStringList kDialogFaces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"};
 
@@ -39,9 +42,22 @@ void SetColours(QWidget *widget, const QColor &text) {
     widget->setAutoFillBackground(true);
 }
 
+// Off Windows the design's faces are missing, and a missing face asked for
+// first costs a search through the system's fallback fonts at every start
+// (about a millisecond). There the stand-in, which is the face the whole list
+// ends up with anyway, is asked for first.
+QStringList InLookupOrder(QStringList families) {
+#ifndef Q_OS_WIN
+    if (const qsizetype standIn = families.indexOf(kStandInFace); standIn > 0) {
+        families.move(standIn, 0);
+    }
+#endif
+    return families;
+}
+
 QFont DesignFont(const QStringList &families, qreal points, bool bold) {
     QFont font;
-    font.setFamilies(families);
+    font.setFamilies(InLookupOrder(families));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
