@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <utility>
 
@@ -207,11 +208,14 @@ void Form1::FillLists() {
         labels.append(FromAscii(kind == CatalogueKind::VoiceManager ? VoiceMgrList(position)
                                                                     : DefaultList(position)));
     }
+    // One model holds the labels for all ten lists, each of which keeps its
+    // own selection: the catalogue is turned into entries once, not ten times.
+    auto *entries = new QStringListModel(labels, this);
     for (QComboBox *combo : m_combos) {
-        combo->clear();
-        combo->addItems(labels);
+        combo->setModel(entries);
         combo->setCurrentIndex(-1);
     }
+    delete std::exchange(m_entries, entries);
 }
 
 MenuChoices Form1::ChoicesFromControls() const {
