@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Form1Layout.h"
+#include "Pictures.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <utility>
 
@@ -20,6 +22,9 @@ namespace layout = form1_layout;
 namespace {
 
 const QString kApplicationTitle = QStringLiteral("Varnholt");
+
+// Metric-compatible with Arial, and the nearest face of the same size to MS Sans Serif.
+const QString kStandInFace = QStringLiteral("Liberation Sans");
 
 // MS Sans Serif where it exists, else the nearest face of the same size.
 const QStringList kDialogFaces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"};
@@ -38,9 +43,22 @@ void SetColours(QWidget *widget, const QColor &text) {
     widget->setAutoFillBackground(true);
 }
 
+// Off Windows the design's faces are missing, and a missing face asked for
+// first costs a search through the system's fallback fonts at every start
+// (about a millisecond). There the stand-in, which is the face the whole list
+// ends up with anyway, is asked for first.
+QStringList InLookupOrder(QStringList families) {
+#ifndef Q_OS_WIN
+    if (const qsizetype standIn = families.indexOf(kStandInFace); standIn > 0) {
+        families.move(standIn, 0);
+    }
+#endif
+    return families;
+}
+
 QFont DesignFont(const QStringList &families, qreal points, bool bold) {
     QFont font;
-    font.setFamilies(families);
+    font.setFamilies(InLookupOrder(families));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -73,7 +91,7 @@ void StyleLabel(QLabel *label, layout::LabelStyle style) {
 Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     : QDialog(parent)
     , m_gameFolder(std::move(gameFolder))
-    , m_banner(QStringLiteral(":/banner.jpg"))
+    , m_banner(QPixmap::fromImage(pictures::Banner()))
     , m_image1(new QLabel(this))
     , m_check2(new QCheckBox(QStringLiteral("SoF2 Voice Manager Installed?"), this))
     , m_check1(new QCheckBox(QStringLiteral("&Make Menu Transparent"), this))
@@ -81,14 +99,14 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     , m_command2(new QPushButton(QStringLiteral("E&xit"), this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kApplicationTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(pictures::Icon())));
     setFont(DesignFont(kDialogFaces, 8, false));
     setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
     setSizeGripEnabled(false);
 
     // Created first, so it lies behind the buttons.
     m_image1->setObjectName(QStringLiteral("Image1"));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    m_image1->setPixmap(QPixmap::fromImage(pictures::Logo()));
     m_image1->setScaledContents(true);
     m_image1->setGeometry(layout::ToPixels(layout::kImage1));
 
@@ -193,11 +211,14 @@ void Form1::FillLists() {
         labels.append(FromAscii(kind == CatalogueKind::VoiceManager ? VoiceMgrList(position)
                                                                     : DefaultList(position)));
     }
+    // One model holds the labels for all ten lists, each of which keeps its
+    // own selection: the catalogue is turned into entries once, not ten times.
+    auto *entries = new QStringListModel(labels, this);
     for (QComboBox *combo : m_combos) {
-        combo->clear();
-        combo->addItems(labels);
+        combo->setModel(entries);
         combo->setCurrentIndex(-1);
     }
+    delete std::exchange(m_entries, entries);
 }
 
 MenuChoices Form1::ChoicesFromControls() const {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStringListModel;
 
 namespace varnholt {
 
@@ -60,6 +61,7 @@ private:
     QCheckBox *const m_check1;
     QPushButton *const m_command1;
     QPushButton *const m_command2;
+    QStringListModel *m_entries = nullptr;
     // Why the menu could not be read: kept until the window is first on screen.
     std::optional<QString> m_loadProblem;
 };

@@ -1,0 +1,53 @@
+#include "Pictures.h"
+
+#include <QPixmap>
+#include <QTest>
+
+namespace varnholt {
+
+// The pictures compiled into the program against the same files decoded by Qt
+// at run time, the way the window used to load them: a wrong stride, channel
+// order or alpha handling in the build step shows here, not as a subtly
+// different window.
+class PicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void samePixelsAsTheSource_data();
+    void samePixelsAsTheSource();
+};
+
+void PicturesTest::samePixelsAsTheSource_data() {
+    QTest::addColumn<QImage>("embedded");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("banner") << pictures::Banner() << "banner.jpg" << QSize(256, 93);
+    QTest::newRow("logo") << pictures::Logo() << "logo.png" << QSize(200, 100);
+    QTest::newRow("icon") << pictures::Icon() << "icon.png" << QSize(32, 32);
+}
+
+void PicturesTest::samePixelsAsTheSource() {
+    QFETCH(QImage, embedded);
+    QFETCH(QString, source);
+    QFETCH(QSize, size);
+
+    const QPixmap decoded(QStringLiteral(VARNHOLT_ASSETS_DIR "/") + source);
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(embedded.size(), size);
+    const QImage expected = decoded.toImage();
+    QCOMPARE(embedded.format(), expected.format());
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (embedded.pixel(x, y) != expected.pixel(x, y)) {
+                QFAIL(qPrintable(QStringLiteral("first differing pixel at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+    // Already in a pixmap's own format: showing it converts nothing.
+    QCOMPARE(QPixmap::fromImage(embedded).toImage().constBits(), embedded.constBits());
+}
+
+} // namespace varnholt
+
+QTEST_MAIN(varnholt::PicturesTest)
+#include "PicturesTest.moc"
