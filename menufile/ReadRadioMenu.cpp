@@ -30,6 +30,9 @@ public:
         ++m_commandCount;
     }
 
+    // Whether any line was one that the choices depend on.
+    [[nodiscard]] bool FoundAny() const { return m_voiceManager || m_commandCount > 0; }
+
     [[nodiscard]] MenuChoices Choices() const {
         MenuChoices choices;
         choices.catalogue = m_voiceManager ? CatalogueKind::VoiceManager : CatalogueKind::Default;
@@ -68,6 +71,14 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
     lines.Feed(bytes, collector);
     lines.Finish(collector);
     return collector.Choices();
+}
+
+bool HoldsRecognisedLine(std::string_view bytes) {
+    ChoicesCollector collector;
+    MenuLineSplitter lines;
+    lines.Feed(bytes, collector);
+    lines.Finish(collector);
+    return collector.FoundAny();
 }
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {

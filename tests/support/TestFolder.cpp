@@ -52,7 +52,8 @@ void TestFolder::WriteFile(const fs::path &relative, std::string_view bytes) con
 std::string TestFolder::Listing() const {
     std::set<std::string> entries;
     for (const auto &entry : fs::recursive_directory_iterator(m_path)) {
-        entries.insert(fs::relative(entry.path(), m_path).generic_string());
+        // Not fs::relative: it would resolve links to where they lead.
+        entries.insert(entry.path().lexically_relative(m_path).generic_string());
     }
     std::string listing;
     for (const std::string &entry : entries) {
@@ -64,9 +65,11 @@ std::string TestFolder::Listing() const {
 std::string TestFolder::Snapshot() const {
     std::string snapshot = Listing();
     for (const auto &entry : fs::recursive_directory_iterator(m_path)) {
-        if (entry.is_regular_file()) {
-            snapshot += fs::relative(entry.path(), m_path).generic_string() + ":" +
-                        ReadBytes(entry.path()) + "\n";
+        const std::string name = entry.path().lexically_relative(m_path).generic_string();
+        if (entry.is_symlink()) {
+            snapshot += name + " -> " + fs::read_symlink(entry.path()).generic_string() + "\n";
+        } else if (entry.is_regular_file()) {
+            snapshot += name + ":" + ReadBytes(entry.path()) + "\n";
         }
     }
     return snapshot;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "FileHandle.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnholt {
+
+// Fills a file just created with `bytes`, gives it the owner, group and mode of
+// `likeFile` unless that is empty (not on Windows, which keeps neither), flushes
+// it to disk and closes it. Every step is checked: a full disk may show only at
+// the flush or at the close. On failure, returns the reason in the operating
+// system's words; the caller removes the file.
+[[nodiscard]] std::optional<std::string> WriteNewFile(FileHandle file, std::string_view bytes,
+                                                      const std::filesystem::path &likeFile);
+
+} // namespace varnholt
