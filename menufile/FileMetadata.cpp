@@ -36,9 +36,7 @@ std::optional<std::string> CopyOwnerAndMode(int descriptor, const std::filesyste
         // this process belongs to it.
         (void)TrySetOwner(descriptor, static_cast<uid_t>(-1), old.st_gid);
     }
-    const mode_t mode = old.st_mode & 07777;
-    if ((created.st_mode & 07777) != mode && fchmod(descriptor, mode) != 0 &&
-        !MeansNoUnixModes(errno)) {
+    if (fchmod(descriptor, old.st_mode & 07777) != 0 && !MeansNoUnixModes(errno)) {
         return LastErrorText();
     }
     return std::nullopt;
