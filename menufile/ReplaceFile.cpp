@@ -1,6 +1,7 @@
 #include "ReplaceFile.h"
 
 #include "FileHandle.h"
+#include "MoveIntoPlace.h"
 #include "RemoveUnlessKept.h"
 #include "TemporaryName.h"
 #include "WriteNewFile.h"
@@ -9,9 +10,7 @@
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include "FolderFlush.h"
 #include "InPlaceSave.h"
 
@@ -56,21 +55,6 @@ std::optional<std::string> WhyNotWritable([[maybe_unused]] const fs::path &targe
     }
 #ifndef _WIN32 // there the read-only attribute shows as missing write bits
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return LastErrorText();
-    }
-#endif
-    return std::nullopt;
-}
-
-// Windows' rename with write-through returns only once the new name is on disk.
-std::optional<std::string> MoveIntoPlace(const fs::path &from, const fs::path &to) {
-#ifdef _WIN32
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-        0) {
-        return std::error_code(static_cast<int>(GetLastError()), std::system_category()).message();
-    }
-#else
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
         return LastErrorText();
     }
 #endif
