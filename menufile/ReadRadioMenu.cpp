@@ -63,22 +63,22 @@ private:
     std::array<std::optional<std::string>, KeySlot::kCount> m_ids;
 };
 
+ChoicesCollector CollectFrom(std::string_view bytes) {
+    ChoicesCollector collector;
+    MenuLineSplitter lines;
+    lines.Feed(bytes, collector);
+    lines.Finish(collector);
+    return collector;
+}
+
 } // namespace
 
 MenuChoices ParseRadioMenu(std::string_view bytes) {
-    ChoicesCollector collector;
-    MenuLineSplitter lines;
-    lines.Feed(bytes, collector);
-    lines.Finish(collector);
-    return collector.Choices();
+    return CollectFrom(bytes).Choices();
 }
 
 bool HoldsRecognisedLine(std::string_view bytes) {
-    ChoicesCollector collector;
-    MenuLineSplitter lines;
-    lines.Feed(bytes, collector);
-    lines.Finish(collector);
-    return collector.FoundAny();
+    return CollectFrom(bytes).FoundAny();
 }
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {

@@ -53,7 +53,7 @@ std::optional<std::string> WhyNotWritable([[maybe_unused]] const fs::path &targe
     if ((permissions & kAnyWrite) == fs::perms::none) {
         return "the file is read-only";
     }
-#ifndef _WIN32 // there the read-only attribute shows as missing write bits
+#ifndef _WIN32 // Windows' read-only attribute shows as missing write bits
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return LastErrorText();
     }
@@ -87,6 +87,7 @@ std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_vi
     FileHandle file = CreateTemporaryBeside(target, temporaryPath);
     if (!file) {
 #ifndef _WIN32
+        // The folder takes no new file, yet the file itself may be written.
         if (replacing && (errno == EACCES || errno == EPERM)) {
             return SaveInPlace(target, bytes);
         }

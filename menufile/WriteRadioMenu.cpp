@@ -14,7 +14,7 @@
 #include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
 
-#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace varnholt {
@@ -44,7 +44,7 @@ SaveOutcome Failed(const std::string &reason,
 // A menu this program cannot read back (hand-made, another tool's) would be
 // lost for good: the first save keeps a copy of it.
 std::optional<std::string> KeepForeignMenu(const fs::path &menu, const fs::path &gameFolder,
-                                           std::unique_ptr<RemoveUnlessKept> &backup) {
+                                           std::optional<RemoveUnlessKept> &backup) {
     std::error_code error;
     if (!fs::is_regular_file(menu, error)) {
         return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<std::string> KeepForeignMenu(const fs::path &menu, const fs::path 
         return "the current menu was not written by this program, and it could not be kept as " +
                ShownPath(path, gameFolder).string() + " (" + *failure + ")";
     }
-    backup = std::make_unique<RemoveUnlessKept>(path);
+    backup.emplace(path);
     return std::nullopt;
 }
 
@@ -83,7 +83,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     if (menu.problem) {
         return Failed(*menu.problem);
     }
-    std::unique_ptr<RemoveUnlessKept> backup;
+    std::optional<RemoveUnlessKept> backup;
     if (auto failure = KeepForeignMenu(menu.file, gameFolder, backup)) {
         return Failed(*failure);
     }

@@ -318,6 +318,19 @@ TEST_F(Unprivileged, FollowsItsOwnLink) {
     EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices.positions, kChoices.positions);
 }
 
+// Whether it is a menu of this program's, and so needs no copy, cannot be
+// told: it is left alone.
+TEST_F(Unprivileged, AMenuThatCannotBeReadIsNotReplaced) {
+    fs::permissions(m_game.Path() / kMenu, fs::perms::owner_write);
+    const std::string listing = m_game.Listing();
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message,
+              FailedMessage("the current menu could not be read to see whether to keep a copy "
+                            "(Permission denied)"));
+    EXPECT_EQ(m_game.Listing(), listing);
+    fs::permissions(m_game.Path() / kMenu, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), kOldMenu);
+}
+
 TEST_F(Unprivileged, UnreadableMenuGivesDefaultsAndSaysWhy) {
     fs::permissions(m_game.Path() / kMenu, fs::perms::none);
     const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
