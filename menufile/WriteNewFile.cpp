@@ -25,17 +25,19 @@ bool SyncToDisk(std::FILE *file) {
 
 std::optional<std::string> WriteNewFile(FileHandle file, std::string_view bytes,
                                         [[maybe_unused]] const std::filesystem::path &likeFile) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        std::fflush(file.get()) != 0) {
-        return LastErrorText();
-    }
 #ifndef _WIN32
+    // Before any byte is written: a private menu is never readable by others,
+    // not even for a moment.
     if (!likeFile.empty()) {
         if (auto failure = CopyOwnerAndMode(fileno(file.get()), likeFile)) {
             return failure;
         }
     }
 #endif
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0) {
+        return LastErrorText();
+    }
     if (!SyncToDisk(file.get()) || !CloseChecked(std::move(file))) {
         return LastErrorText();
     }

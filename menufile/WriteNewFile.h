@@ -9,8 +9,8 @@
 
 namespace varnholt {
 
-// Fills a file just created with `bytes`, gives it the owner, group and mode of
-// `likeFile` unless that is empty (not on Windows, which keeps neither), flushes
+// Gives a file just created the owner, group and mode of `likeFile` unless that
+// is empty (not on Windows, which keeps neither), fills it with `bytes`, flushes
 // it to disk and closes it. Every step is checked: a full disk may show only at
 // the flush or at the close. On failure, returns the reason in the operating
 // system's words; the caller removes the file.

@@ -165,6 +165,19 @@ TEST(WriteRadioMenu, KeepsACopyOfAMenuItCannotRead) {
     }
 }
 
+#ifndef _WIN32 // Windows keeps only a read-only flag
+TEST(WriteRadioMenu, TheCopyIsAsPrivateAsTheMenu) {
+    const fs::path backup = fs::path(kMenu) += ".bak";
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, "menuDef { name radio }\r\n");
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(game.Path() / kMenu, mode);
+    ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(fs::status(game.Path() / backup).permissions(), mode);
+}
+#endif
+
 TEST(WriteRadioMenu, NeverWritesOverAnExistingCopy) {
     const fs::path backup = fs::path(kMenu) += ".bak";
     const std::string handMade = "menuDef { name radio }\r\n";
