@@ -289,6 +289,21 @@ TEST_F(Unprivileged, AnInPlaceSaveThatFailsHalfwayPutsTheOldMenuBack) {
     EXPECT_EQ(m_game.Snapshot(), before);
 }
 
+// The limit also stops the old bytes from going back: the player must hear
+// that the menu may be damaged, not that it is unchanged.
+TEST_F(Unprivileged, AnInPlaceSaveThatCannotPutTheOldMenuBackSaysSo) {
+    m_game.WriteFile(kMenu, kOldMenu + std::string(10000, 'x'));
+    LockMenuFolder();
+    EXPECT_EQ(test::RunInChild([&] {
+                  LimitFileSize(5000);
+                  return WriteRadioMenu(kChoices, m_game.Path()).message ==
+                         "Could not save " + kMenu.string() +
+                             ": File too large; putting the old contents back failed too: File "
+                             "too large.\nThe radio menu may be damaged.";
+              }),
+              "");
+}
+
 TEST_F(Unprivileged, MenuFileWritableOnlyByOthers) {
     // A write bit for others alone does not let the file's owner write it.
     fs::permissions(m_game.Path() / kMenu, fs::perms::owner_read | fs::perms::others_write);
