@@ -1,21 +1,22 @@
 #pragma once
 
+#include "RemoveUnlessKept.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace varnholt {
 
-// Where a copy of `file` is kept: "<name>.bak" beside it.
-[[nodiscard]] std::filesystem::path BackupPathOf(const std::filesystem::path &file);
-
-// Creates `backup` holding `bytes`, flushed to disk, with the owner and mode of
-// `original` where they can be kept. Never writes an existing file or a link of
-// that name: fails then, with "File exists". A failure leaves nothing behind
-// and returns the reason in the operating system's words.
-[[nodiscard]] std::optional<std::string> WriteBackupCopy(const std::filesystem::path &backup,
-                                                         const std::filesystem::path &original,
-                                                         std::string_view bytes);
+// A menu this program cannot read back (hand-made, another tool's, or with its
+// line ends changed) would be lost for good: when `menu` is not empty and holds
+// no line that the reader acts on, this keeps a copy of it as "<name>.bak"
+// beside it, flushed to disk, with its owner and mode where they can be kept.
+// It never writes an existing file or a link of that name. `copy` then holds
+// the copy, removed again unless kept. Paths in failures are shown relative to
+// `gameFolder`.
+[[nodiscard]] std::optional<std::string>
+KeepCopyOfForeignMenu(const std::filesystem::path &menu, const std::filesystem::path &gameFolder,
+                      std::optional<RemoveUnlessKept> &copy);
 
 } // namespace varnholt

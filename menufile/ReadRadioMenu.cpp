@@ -4,6 +4,7 @@
 #include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
+#include "RecognisedLines.h"
 
 #include <memory>
 
@@ -17,11 +18,10 @@ namespace {
 class ChoicesCollector {
 public:
     void operator()(const MenuLine &line) {
-        if (line.IsWhole() && line.head == menu_format::kVoiceManagerMarker) {
+        if (IsVoiceManagerMarker(line)) {
             m_voiceManager = true;
         }
-        const std::string_view prefix = menu_format::kCommandLinePrefix;
-        if (line.length < prefix.size() || !line.head.starts_with(prefix)) {
+        if (!IsCommandLine(line)) {
             return;
         }
         if (m_commandCount < KeySlot::kCount) {
@@ -29,9 +29,6 @@ public:
         }
         ++m_commandCount;
     }
-
-    // Whether any line was one that the choices depend on.
-    [[nodiscard]] bool FoundAny() const { return m_voiceManager || m_commandCount > 0; }
 
     [[nodiscard]] MenuChoices Choices() const {
         MenuChoices choices;
@@ -63,22 +60,14 @@ private:
     std::array<std::optional<std::string>, KeySlot::kCount> m_ids;
 };
 
-ChoicesCollector CollectFrom(std::string_view bytes) {
+} // namespace
+
+MenuChoices ParseRadioMenu(std::string_view bytes) {
     ChoicesCollector collector;
     MenuLineSplitter lines;
     lines.Feed(bytes, collector);
     lines.Finish(collector);
-    return collector;
-}
-
-} // namespace
-
-MenuChoices ParseRadioMenu(std::string_view bytes) {
-    return CollectFrom(bytes).Choices();
-}
-
-bool HoldsRecognisedLine(std::string_view bytes) {
-    return CollectFrom(bytes).FoundAny();
+    return collector.Choices();
 }
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {

@@ -21,10 +21,6 @@ struct LoadedMenu {
 // The choices held by the menu text `bytes`, which may be anything at all.
 [[nodiscard]] MenuChoices ParseRadioMenu(std::string_view bytes);
 
-// True when `bytes` hold a line that the reader acts on: the voice manager
-// marker or a command line. A menu without one was not written by this program.
-[[nodiscard]] bool HoldsRecognisedLine(std::string_view bytes);
-
 // Reads base/mp/ui/ingame_radio.menu below `gameFolder` (by default the working
 // directory). A missing file gives the defaults without a problem.
 [[nodiscard]] LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder = {});

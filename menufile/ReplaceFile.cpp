@@ -67,21 +67,27 @@ ReplaceFailure Unchanged(std::string reason) {
 
 } // namespace
 
-std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes) {
+std::optional<std::string> WhyNotReplaceable(const fs::path &target) {
     std::error_code error;
     const fs::file_status old = fs::status(target, error);
-    const bool replacing = fs::exists(old);
-    if (replacing && fs::is_directory(old)) {
-        return Unchanged("a folder of that name is in the way");
+    if (!fs::exists(old)) {
+        return std::nullopt;
     }
-    if (replacing && !fs::is_regular_file(old)) {
-        return Unchanged("it is not a regular file");
+    if (fs::is_directory(old)) {
+        return "a folder of that name is in the way";
     }
-    if (replacing) {
-        if (auto reason = WhyNotWritable(target, old.permissions())) {
-            return Unchanged(std::move(*reason));
-        }
+    if (!fs::is_regular_file(old)) {
+        return "it is not a regular file";
     }
+    return WhyNotWritable(target, old.permissions());
+}
+
+std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes) {
+    if (auto reason = WhyNotReplaceable(target)) {
+        return Unchanged(std::move(*reason));
+    }
+    std::error_code error;
+    const bool replacing = fs::exists(target, error);
 
     fs::path temporaryPath;
     FileHandle file = CreateTemporaryBeside(target, temporaryPath);

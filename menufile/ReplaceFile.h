@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varnholt {
@@ -19,5 +20,10 @@ namespace varnholt {
 // operating system's words where it has them.
 [[nodiscard]] std::optional<ReplaceFailure> ReplaceFile(const std::filesystem::path &target,
                                                         std::string_view bytes);
+
+// Why ReplaceFile would refuse `target` before it writes anything: a folder or
+// something other than a regular file in its place, a read-only file, or one
+// this process may not write. Nothing when it may go ahead.
+[[nodiscard]] std::optional<std::string> WhyNotReplaceable(const std::filesystem::path &target);
 
 } // namespace varnholt

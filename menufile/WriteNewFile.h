@@ -2,6 +2,7 @@
 
 #include "FileHandle.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,5 +17,10 @@ namespace varnholt {
 // system's words; the caller removes the file.
 [[nodiscard]] std::optional<std::string> WriteNewFile(FileHandle file, std::string_view bytes,
                                                       const std::filesystem::path &likeFile);
+
+// The same, filled with what `source` holds from its current position to its
+// end, read a block at a time.
+[[nodiscard]] std::optional<std::string> CopyIntoNewFile(FileHandle file, std::FILE *source,
+                                                         const std::filesystem::path &likeFile);
 
 } // namespace varnholt

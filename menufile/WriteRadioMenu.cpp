@@ -2,12 +2,10 @@
 
 #include "BackupCopy.h"
 #include "CreateNewDirectory.h"
-#include "FileBytes.h"
 #include "FollowLinks.h"
 #include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
-#include "ReadRadioMenu.h"
 #include "RemoveUnlessKept.h"
 #include "ReplaceFile.h"
 #include "ShownPath.h"
@@ -15,7 +13,6 @@
 #include "WhyFolderIsMissing.h"
 
 #include <optional>
-#include <system_error>
 
 namespace varnholt {
 
@@ -41,31 +38,6 @@ SaveOutcome Failed(const std::string &reason,
     return {SaveOutcome::Result::Failed, std::move(message)};
 }
 
-// A menu this program cannot read back (hand-made, another tool's) would be
-// lost for good: the first save keeps a copy of it.
-std::optional<std::string> KeepForeignMenu(const fs::path &menu, const fs::path &gameFolder,
-                                           std::optional<RemoveUnlessKept> &backup) {
-    std::error_code error;
-    if (!fs::is_regular_file(menu, error)) {
-        return std::nullopt;
-    }
-    std::string old;
-    if (auto unreadable = ReadFileBytes(menu, old)) {
-        return "the current menu could not be read to see whether to keep a copy (" + *unreadable +
-               ")";
-    }
-    if (old.empty() || HoldsRecognisedLine(old)) {
-        return std::nullopt;
-    }
-    const fs::path path = BackupPathOf(menu);
-    if (auto failure = WriteBackupCopy(path, menu, old)) {
-        return "the current menu was not written by this program, and it could not be kept as " +
-               ShownPath(path, gameFolder).string() + " (" + *failure + ")";
-    }
-    backup.emplace(path);
-    return std::nullopt;
-}
-
 } // namespace
 
 SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder) {
@@ -83,8 +55,12 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     if (menu.problem) {
         return Failed(*menu.problem);
     }
+    // Refused before a copy is made, so that a refusal leaves nothing behind.
+    if (auto refused = WhyNotReplaceable(menu.file)) {
+        return Failed(*refused);
+    }
     std::optional<RemoveUnlessKept> backup;
-    if (auto failure = KeepForeignMenu(menu.file, gameFolder, backup)) {
+    if (auto failure = KeepCopyOfForeignMenu(menu.file, gameFolder, backup)) {
         return Failed(*failure);
     }
     if (auto failure = ReplaceFile(menu.file, RenderRadioMenu(choices))) {
