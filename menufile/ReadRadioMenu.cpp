@@ -4,6 +4,7 @@
 #include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
+#include "RecognisedLines.h"
 
 #include <memory>
 #include <utility>
@@ -18,11 +19,10 @@ namespace {
 class ChoicesCollector {
 public:
     void operator()(const MenuLine &line) {
-        if (line.IsWhole() && line.head == menu_format::kVoiceManagerMarker) {
+        if (IsVoiceManagerMarker(line)) {
             m_voiceManager = true;
         }
-        const std::string_view prefix = menu_format::kCommandLinePrefix;
-        if (line.length < prefix.size() || !line.head.starts_with(prefix)) {
+        if (!IsCommandLine(line)) {
             return;
         }
         if (m_commandCount < KeySlot::kCount) {

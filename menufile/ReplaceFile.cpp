@@ -1,14 +1,20 @@
 #include "ReplaceFile.h"
 
 #include "FileHandle.h"
+#include "MoveIntoPlace.h"
+#include "RemoveUnlessKept.h"
+#include "TemporaryName.h"
+#include "WriteNewFile.h"
 
 #include <cerrno>
 #include <random>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
+#include "FolderFlush.h"
+#include "InPlaceSave.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -20,34 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kAnyWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-
-// Removes the temporary file unless it has become the target.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(fs::path path)
-        : m_path(std::move(path)) {}
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    ~TemporaryFile() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            fs::remove(m_path, ignored);
-        }
-    }
-
-    [[nodiscard]] const fs::path &Path() const { return m_path; }
-    void Keep() { m_path.clear(); }
-
-private:
-    fs::path m_path;
-};
-
-// Names carry no leading dot: some platforms treat such files as hidden.
-fs::path TemporaryNameBeside(const fs::path &target, unsigned number) {
-    fs::path name = target;
-    name += ".varnholt-" + std::to_string(number) + ".tmp";
-    return name;
-}
 
 // Creates a new temporary file beside `target`; never reuses an existing one.
 FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
@@ -68,69 +46,73 @@ FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
 
 // Root may write anything, so a file without any write bit counts as read-only
 // for everyone: replacing it would undo a player's explicit protection.
-bool MayReplace([[maybe_unused]] const fs::path &target, fs::perms permissions) {
+// Otherwise the system says whether this process may write it, and why not: a
+// read-only file system is not a read-only file.
+std::optional<std::string> WhyNotWritable([[maybe_unused]] const fs::path &target,
+                                          fs::perms permissions) {
     if ((permissions & kAnyWrite) == fs::perms::none) {
-        return false;
+        return "the file is read-only";
     }
-#ifdef _WIN32
-    return true; // the read-only attribute shows as missing write bits
-#else
-    return access(target.c_str(), W_OK) == 0;
+#ifndef _WIN32 // Windows' read-only attribute shows as missing write bits
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return LastErrorText();
+    }
 #endif
+    return std::nullopt;
 }
 
-bool FlushToDisk(std::FILE *file) {
-    if (std::fflush(file) != 0) {
-        return false;
-    }
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
+ReplaceFailure Unchanged(std::string reason) {
+    return {std::move(reason), ReplaceFailure::Left::Unchanged};
 }
 
 } // namespace
 
-std::optional<std::string> ReplaceFile(const fs::path &target, std::string_view bytes) {
+std::optional<std::string> WhyNotReplaceable(const fs::path &target) {
     std::error_code error;
     const fs::file_status old = fs::status(target, error);
-    const bool replacing = fs::exists(old);
-    if (replacing && fs::is_directory(old)) {
+    if (!fs::exists(old)) {
+        return std::nullopt;
+    }
+    if (fs::is_directory(old)) {
         return "a folder of that name is in the way";
     }
-    if (replacing && !fs::is_regular_file(old)) {
+    if (!fs::is_regular_file(old)) {
         return "it is not a regular file";
     }
-    if (replacing && !MayReplace(target, old.permissions())) {
-        return "the file is read-only";
+    return WhyNotWritable(target, old.permissions());
+}
+
+std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes) {
+    if (auto reason = WhyNotReplaceable(target)) {
+        return Unchanged(std::move(*reason));
     }
+    std::error_code error;
+    const bool replacing = fs::exists(target, error);
 
     fs::path temporaryPath;
     FileHandle file = CreateTemporaryBeside(target, temporaryPath);
     if (!file) {
-        return LastErrorText();
-    }
-    TemporaryFile temporary(temporaryPath);
-
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-        !FlushToDisk(file.get())) {
-        return LastErrorText();
-    }
-    if (!CloseChecked(std::move(file))) {
-        return LastErrorText();
-    }
-    if (replacing) {
-        fs::permissions(temporary.Path(), old.permissions(), error);
-        if (error) {
-            return error.message();
+#ifndef _WIN32
+        // The folder takes no new file, yet the file itself may be written.
+        if (replacing && (errno == EACCES || errno == EPERM)) {
+            return SaveInPlace(target, bytes);
         }
+#endif
+        return Unchanged(LastErrorText());
     }
-    fs::rename(temporary.Path(), target, error);
-    if (error) {
-        return error.message();
+    RemoveUnlessKept temporary(temporaryPath);
+    if (auto failure = WriteNewFile(std::move(file), bytes, replacing ? target : fs::path())) {
+        return Unchanged(std::move(*failure));
+    }
+    if (auto failure = MoveIntoPlace(temporary.Path(), target)) {
+        return Unchanged(std::move(*failure));
     }
     temporary.Keep();
+#ifndef _WIN32
+    if (auto failure = FlushFolder(target.parent_path())) {
+        return ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
+    }
+#endif
     return std::nullopt;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace varnholt {
 namespace {
 
@@ -38,7 +41,8 @@ TEST(WriteRadioMenu, CreatesTheFoldersAndTheMenu) {
 TEST(WriteRadioMenu, ReplacesALongerOlderFileWhole) {
     test::TestFolder game;
     game.AddGameExecutable();
-    game.WriteFile(kMenu, std::string(100000, 'x'));
+    // One command line makes it a menu of this program's, so no copy is kept.
+    game.WriteFile(kMenu, "\t\t\t\texec \"cmd vsay_team grenade\"\r\n" + std::string(100000, 'x'));
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), test::Fixture("default.menu"));
@@ -80,25 +84,19 @@ TEST(WriteRadioMenu, WhatIsSavedIsReadBack) {
     }
 }
 
-#ifdef _WIN32
-constexpr std::string_view kNotADirectory = "";
-#else
-constexpr std::string_view kNotADirectory = "Not a directory";
-#endif
-
-// Each case breaks the save in a way that root cannot bypass either. An empty
-// reason stands for the operating system's own words, which differ by platform.
+// Each case breaks the save in a way that root cannot bypass either.
 struct BrokenFolder {
     const char *name;
     void (*breakIt)(const test::TestFolder &game);
-    std::string_view reason;
+    std::string reason;
 };
 
 const BrokenFolder kBrokenFolders[] = {
     {"base_is_a_file", [](const test::TestFolder &game) { game.WriteFile("base", "old"); },
-     kNotADirectory},
+     "the folder base could not be created: a file of that name is in the way"},
     {"ui_is_a_file", [](const test::TestFolder &game) { game.WriteFile("base/mp/ui", "old"); },
-     kNotADirectory},
+     "the folder " + (fs::path("base") / "mp" / "ui").string() +
+         " could not be created: a file of that name is in the way"},
     {"menu_is_a_folder",
      [](const test::TestFolder &game) { fs::create_directories(game.Path() / kMenu); },
      "a folder of that name is in the way"},
@@ -120,13 +118,127 @@ TEST(WriteRadioMenu, AFailedSaveSaysWhyAndChangesNothing) {
         const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
         EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
         const std::string start = "Could not save " + kMenu.string() + ": ";
-        EXPECT_TRUE(outcome.message.starts_with(start + std::string(broken.reason)))
-            << outcome.message;
-        EXPECT_GT(outcome.message.size(), start.size() + 2) << "no reason given";
-        EXPECT_TRUE(outcome.message.ends_with(".\nThe radio menu was not changed."))
-            << outcome.message;
+        EXPECT_EQ(outcome.message, start + broken.reason + ".\nThe radio menu was not changed.");
         EXPECT_EQ(game.Snapshot(), before);
     }
+}
+
+// A menu holding no line that the reader acts on is kept once as a copy.
+struct OldMenu {
+    const char *name;
+    std::string bytes;
+    bool kept;
+};
+
+TEST(WriteRadioMenu, KeepsACopyOfAMenuItCannotRead) {
+    const std::string ownMenu = test::Fixture("voice-manager-panel.menu");
+    std::string lfOnly = ownMenu;
+    std::erase(lfOnly, '\r'); // an editor changed the line ends: nothing reads back
+    const OldMenu cases[] = {
+        {"hand_made", "menuDef { name radio }\r\n", true},
+        {"line_feeds_only", lfOnly, true},
+        {"own_menu", ownMenu, false},
+        {"only_a_marker_line", "// SoF2 voice manager commands\r\n", false},
+        {"empty", "", false},
+    };
+    const fs::path backup = fs::path(kMenu) += ".bak";
+    for (const OldMenu &old : cases) {
+        SCOPED_TRACE(old.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile(kMenu, old.bytes);
+        const SaveOutcome first = WriteRadioMenu(MenuChoices{}, game.Path());
+        EXPECT_EQ(first.result, SaveOutcome::Result::Saved);
+        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), test::Fixture("default.menu"));
+        if (!old.kept) {
+            EXPECT_EQ(first.message, kSaved);
+            EXPECT_FALSE(fs::exists(game.Path() / backup));
+            continue;
+        }
+        EXPECT_EQ(first.message,
+                  std::string(kSaved) + "\nThe old menu was kept as " + backup.string() + ".");
+        EXPECT_EQ(test::ReadBytes(game.Path() / backup), old.bytes);
+        // The menu is this program's now: later saves replace it without a copy.
+        const SaveOutcome second = WriteRadioMenu(MenuChoices{}, game.Path());
+        EXPECT_EQ(second.message, kSaved);
+        EXPECT_EQ(test::ReadBytes(game.Path() / backup), old.bytes);
+    }
+}
+
+#ifndef _WIN32 // Windows keeps only a read-only flag
+TEST(WriteRadioMenu, TheCopyIsAsPrivateAsTheMenu) {
+    const fs::path backup = fs::path(kMenu) += ".bak";
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, "menuDef { name radio }\r\n");
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(game.Path() / kMenu, mode);
+    ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(fs::status(game.Path() / backup).permissions(), mode);
+}
+#endif
+
+TEST(WriteRadioMenu, NeverWritesOverAnExistingCopy) {
+    const fs::path backup = fs::path(kMenu) += ".bak";
+    const std::string handMade = "menuDef { name radio }\r\n";
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, handMade);
+    game.WriteFile(backup, "an older copy");
+    const std::string before = game.Snapshot();
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
+    EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
+    EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                   ": the current menu was not written by this program, and it "
+                                   "could not be kept as " +
+                                   backup.string() +
+                                   " (File exists).\nThe radio menu was not changed.");
+    EXPECT_EQ(game.Snapshot(), before);
+}
+
+#ifndef _WIN32
+TEST(WriteRadioMenu, NeverWritesThroughALinkNamedLikeTheCopy) {
+    const fs::path backup = fs::path(kMenu) += ".bak";
+    for (const char *aim : {"precious", "missing"}) {
+        SCOPED_TRACE(aim);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile(kMenu, "menuDef { name radio }\r\n");
+        game.WriteFile("precious", "not to be written");
+        fs::create_symlink(game.Path() / aim, game.Path() / backup);
+        const std::string before = game.Snapshot();
+        EXPECT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Failed);
+        EXPECT_EQ(game.Snapshot(), before);
+    }
+}
+#endif
+
+TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
+    const fs::path ui = fs::path("base") / "mp" / "ui";
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, test::Fixture("default.menu"));
+    // What a save killed before its rename leaves behind, and names it must spare.
+    game.WriteFile(ui / "ingame_radio.menu.varnholt-2147483646.tmp", "half a menu");
+    game.WriteFile(ui / "ingame_radio.menu.varnholt-7.tmp", "");
+    const char *spared[] = {
+        "ingame_radio.menu.varnholt-.tmp",      "ingame_radio.menu.varnholt-12a.tmp",
+        "ingame_radio.menu.varnholt-7.tmp.old", "other.menu.varnholt-7.tmp",
+        "xingame_radio.menu.varnholt-7.tmp",
+    };
+    for (const char *name : spared) {
+        game.WriteFile(ui / name, "not ours");
+    }
+    fs::create_directory(game.Path() / ui / "ingame_radio.menu.varnholt-8.tmp");
+
+    ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
+    std::string expected = "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n";
+    std::set<std::string> names(std::begin(spared), std::end(spared));
+    names.insert("ingame_radio.menu.varnholt-8.tmp");
+    for (const std::string &name : names) {
+        expected += "base/mp/ui/" + name + "\n";
+    }
+    EXPECT_EQ(game.Listing(), expected);
 }
 
 } // namespace

@@ -1,17 +1,23 @@
-// Faults that need a process of their own: a file size limit stands in for a
-// full disk, and permission cases run as an unprivileged user (root ignores
-// permission bits, so they are registered to run under setpriv there).
+// Faults that need a process of their own, root, or a file system of their
+// own: a file size limit stands in for a full disk, permission cases run as an
+// unprivileged user (root ignores permission bits, so they are registered to
+// run under setpriv there), and as root the tests mount small, read-only and
+// FUSE-driven file systems.
+#include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
+#include "ChildProcess.h"
+#include "Mounts.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -21,13 +27,19 @@ namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
 const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
+constexpr std::string_view kSaved = "Radio Menu is now changed";
+const MenuChoices kChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, false};
 
-void ExpectFailedWithoutChange(const test::TestFolder &game, const SaveOutcome &outcome,
-                               std::string_view reason) {
-    EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
-    EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
-    EXPECT_NE(outcome.message.find(kMenu.string()), std::string::npos) << outcome.message;
-    EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), kOldMenu);
+std::string FailedMessage(const std::string &reason) {
+    return "Could not save " + kMenu.string() + ": " + reason +
+           ".\nThe radio menu was not changed.";
+}
+
+// Writes past `bytes` now fail with EFBIG, as on a full disk with ENOSPC.
+void LimitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 TEST(SaveFaults, DiskFullInTheMiddleOfTheWrite) {
@@ -36,23 +48,190 @@ TEST(SaveFaults, DiskFullInTheMiddleOfTheWrite) {
     game.WriteFile(kMenu, kOldMenu);
     const std::string before = game.Snapshot();
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        // Writes past 1000 bytes now fail with EFBIG, as a full disk fails with ENOSPC.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
-        const bool told = outcome.result == SaveOutcome::Result::Failed &&
-                          outcome.message.find("File too large") != std::string::npos;
-        _exit(told ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not report the failed write";
+    EXPECT_EQ(test::RunInChild([&] {
+                  LimitFileSize(1000);
+                  return WriteRadioMenu(MenuChoices{}, game.Path()).message ==
+                         FailedMessage("File too large");
+              }),
+              "")
+        << "the save did not report the failed write";
     EXPECT_EQ(game.Snapshot(), before);
+}
+
+// The stream buffers the last block of the menu and writes it only at the
+// flush, so a limit inside that block lets every fwrite succeed: a save that
+// looks at fwrite alone reports success with the new menu cut short.
+TEST(SaveFaults, DiskFullOnlyAtTheFlush) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, kOldMenu);
+    const std::string before = game.Snapshot();
+    const std::size_t size = RenderRadioMenu(kChoices).size();
+
+    EXPECT_EQ(test::RunInChild([&] {
+                  LimitFileSize(size - 1);
+                  // The premise: here the failure shows only at the flush.
+                  std::FILE *probe = std::fopen((game.Path() / "probe").c_str(), "wb");
+                  const std::string bytes(size, 'x');
+                  const bool premise =
+                      std::fwrite(bytes.data(), 1, size, probe) == size && std::fflush(probe) != 0;
+                  std::fclose(probe);
+                  fs::remove(game.Path() / "probe");
+                  return premise && WriteRadioMenu(kChoices, game.Path()).message ==
+                                        FailedMessage("File too large");
+              }),
+              "")
+        << "the save did not report the failed flush";
+    EXPECT_EQ(game.Snapshot(), before);
+}
+
+class AsRoot : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: to own files for others, and to mount file systems";
+        }
+    }
+};
+
+// A save run with sudo must not leave the player's menu owned by root, where
+// every later save by the player would be refused.
+TEST_F(AsRoot, KeepsTheOwnerGroupAndModeOfSomeoneElsesMenu) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, kOldMenu);
+    const fs::path menu = game.Path() / kMenu;
+    ASSERT_EQ(chown(menu.c_str(), test::Nobody().user, test::Nobody().group), 0);
+    ASSERT_EQ(chmod(menu.c_str(), 0640), 0);
+
+    ASSERT_EQ(WriteRadioMenu(kChoices, game.Path()).message, kSaved);
+    struct stat saved {};
+    ASSERT_EQ(stat(menu.c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, test::Nobody().user);
+    EXPECT_EQ(saved.st_gid, test::Nobody().group);
+    EXPECT_EQ(saved.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+}
+
+// In a folder that others may write, someone else could plant the link and aim
+// it at any file of the player's, or under sudo at a system file.
+TEST_F(AsRoot, RefusesALinkThatBelongsToSomeoneElse) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile("victim", "precious");
+    fs::create_directories(game.Path() / kMenu.parent_path());
+    fs::create_symlink(game.Path() / "victim", game.Path() / kMenu);
+    ASSERT_EQ(lchown((game.Path() / kMenu).c_str(), test::Nobody().user, test::Nobody().group), 0);
+    const std::string before = game.Snapshot();
+
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
+              FailedMessage("the link " + kMenu.string() +
+                            " belongs to user nobody, neither to you nor to root, so it is "
+                            "not followed"));
+    EXPECT_EQ(game.Snapshot(), before);
+}
+
+TEST_F(AsRoot, AnUnprivilegedSaveFollowsRootsLink) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile("shared/radio.menu", kOldMenu);
+    fs::create_directories(game.Path() / kMenu.parent_path());
+    fs::create_symlink("../../../shared/radio.menu", game.Path() / kMenu);
+    ASSERT_EQ(chown((game.Path() / "shared").c_str(), test::Nobody().user, test::Nobody().group),
+              0);
+    ASSERT_EQ(chown((game.Path() / "shared" / "radio.menu").c_str(), test::Nobody().user,
+                    test::Nobody().group),
+              0);
+    fs::permissions(game.Path(), fs::perms::others_exec, fs::perm_options::add);
+
+    EXPECT_EQ(test::RunInChild([&] {
+                  return test::BecomeNobody() &&
+                         WriteRadioMenu(kChoices, game.Path()).message == kSaved;
+              }),
+              "");
+    EXPECT_TRUE(fs::is_symlink(game.Path() / kMenu));
+    EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+}
+
+// File systems that fail the save in ways root cannot bypass.
+struct SmallFileSystem {
+    const char *name;
+    const char *options;
+    bool withMenu;
+    bool readOnly;
+    std::string message;
+    // Afterwards; only a level that could be made before the failure is new.
+    const char *listing;
+};
+
+TEST_F(AsRoot, ReadOnlyAndFullFileSystemsSayWhy) {
+    const char *kWithMenu = "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n";
+    const SmallFileSystem cases[] = {
+        // Windows hibernated: its drive is mounted read-only.
+        {"read_only_menu", "size=1m", true, true, FailedMessage("Read-only file system"),
+         kWithMenu},
+        {"read_only_no_folders", "size=1m", false, true,
+         FailedMessage("the folder base could not be created (Read-only file system)"),
+         "SoF2MP.exe\n"},
+        // The root folder, SoF2MP.exe and base use up every inode.
+        {"no_inodes", "size=1m,nr_inodes=3", false, false,
+         FailedMessage("the folder " + (fs::path("base") / "mp").string() +
+                       " could not be created (No space left on device)"),
+         "SoF2MP.exe\nbase\n"},
+        // Three pages: SoF2MP.exe, the old menu and the first block of the new
+        // one. The rest of the new menu finds the disk full at the flush.
+        {"disk_full_at_the_flush", "size=12k", true, false,
+         FailedMessage("No space left on device"), kWithMenu},
+    };
+    for (const SmallFileSystem &fileSystem : cases) {
+        SCOPED_TRACE(fileSystem.name);
+        test::TestFolder game;
+        const test::Mount mount = test::Mount::Tmpfs(game.Path(), fileSystem.options);
+        if (!mount.Problem().empty()) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Problem();
+        }
+        game.AddGameExecutable();
+        if (fileSystem.withMenu) {
+            game.WriteFile(kMenu, kOldMenu);
+        }
+        if (fileSystem.readOnly) {
+            ASSERT_EQ(mount.MakeReadOnly(), "");
+        }
+        EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, fileSystem.message);
+        EXPECT_EQ(game.Listing(), fileSystem.listing);
+        if (fileSystem.withMenu) {
+            EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), kOldMenu);
+        }
+    }
+}
+
+// Dual-boot players keep the game on a FAT or NTFS drive, mounted through FUSE
+// or without Unix modes: copying the mode fails there, which must not fail the
+// save (every save after the first one would).
+TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
+    for (const test::Drive drive : {test::Drive::Fat, test::Drive::Ntfs}) {
+        SCOPED_TRACE(test::DriveName(drive));
+        test::TestFolder place;
+        const test::Mount mount = test::Mount::Image(place.Path(), drive);
+        if (!mount.Problem().empty()) {
+            GTEST_SKIP() << "cannot mount a " << test::DriveName(drive)
+                         << " image here: " << mount.Problem();
+        }
+        const fs::path game = mount.Path();
+        std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
+        ASSERT_NE(exe, nullptr);
+        std::fclose(exe);
+        for (const MenuChoices &choices : {MenuChoices{}, kChoices, kChoices}) {
+            ASSERT_EQ(WriteRadioMenu(choices, game).message, kSaved);
+            EXPECT_EQ(ReadRadioMenu(game).choices.positions, choices.positions);
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto &entry :
+             fs::directory_iterator(game / kMenu.parent_path())) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 1u) << "something was left beside the menu";
+    }
 }
 
 class Unprivileged : public testing::Test {
@@ -70,25 +249,101 @@ protected:
         m_game.WriteFile(kMenu, kOldMenu);
     }
 
+    void LockMenuFolder() const {
+        fs::permissions(m_game.Path() / kMenu.parent_path(),
+                        fs::perms::owner_read | fs::perms::owner_exec);
+    }
+
     test::TestFolder m_game;
 };
 
-TEST_F(Unprivileged, MenuFolderNotWritable) {
-    fs::permissions(m_game.Path() / "base" / "mp" / "ui",
-                    fs::perms::owner_read | fs::perms::owner_exec);
+// No new file may be made in the folder, but the menu itself may be written:
+// the save overwrites it in place.
+TEST_F(Unprivileged, SavesInPlaceWhenOnlyTheFileMayBeWritten) {
+    LockMenuFolder();
+    const std::string listing = m_game.Listing();
+    struct stat before {};
+    ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &before), 0);
+
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message, kSaved);
+    EXPECT_EQ(test::FirstDifference(test::Fixture("default.menu"),
+                                    test::ReadBytes(m_game.Path() / kMenu)),
+              "");
+    EXPECT_EQ(m_game.Listing(), listing);
+    struct stat after {};
+    ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+TEST_F(Unprivileged, AnInPlaceSaveThatFailsHalfwayPutsTheOldMenuBack) {
+    LockMenuFolder();
     const std::string before = m_game.Snapshot();
-    ExpectFailedWithoutChange(m_game, WriteRadioMenu(MenuChoices{}, m_game.Path()),
-                              "Permission denied");
+    const std::size_t size = RenderRadioMenu(kChoices).size();
+    EXPECT_EQ(test::RunInChild([&] {
+                  LimitFileSize(size - 100);
+                  return WriteRadioMenu(kChoices, m_game.Path()).message ==
+                         FailedMessage("File too large");
+              }),
+              "");
     EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+// The limit also stops the old bytes from going back: the player must hear
+// that the menu may be damaged, not that it is unchanged.
+TEST_F(Unprivileged, AnInPlaceSaveThatCannotPutTheOldMenuBackSaysSo) {
+    m_game.WriteFile(kMenu, kOldMenu + std::string(10000, 'x'));
+    LockMenuFolder();
+    EXPECT_EQ(test::RunInChild([&] {
+                  LimitFileSize(5000);
+                  return WriteRadioMenu(kChoices, m_game.Path()).message ==
+                         "Could not save " + kMenu.string() +
+                             ": File too large; putting the old contents back failed too: File "
+                             "too large.\nThe radio menu may be damaged.";
+              }),
+              "");
 }
 
 TEST_F(Unprivileged, MenuFileWritableOnlyByOthers) {
     // A write bit for others alone does not let the file's owner write it.
     fs::permissions(m_game.Path() / kMenu, fs::perms::owner_read | fs::perms::others_write);
     const std::string before = m_game.Snapshot();
-    ExpectFailedWithoutChange(m_game, WriteRadioMenu(MenuChoices{}, m_game.Path()),
-                              "the file is read-only");
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message,
+              FailedMessage("Permission denied"));
     EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+TEST_F(Unprivileged, NamesTheFolderThatCouldNotBeCreated) {
+    fs::remove_all(m_game.Path() / "base");
+    fs::create_directories(m_game.Path() / "base" / "mp");
+    fs::permissions(m_game.Path() / "base" / "mp", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string before = m_game.Snapshot();
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message,
+              FailedMessage("the folder " + kMenu.parent_path().string() +
+                            " could not be created (Permission denied)"));
+    EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+TEST_F(Unprivileged, FollowsItsOwnLink) {
+    m_game.WriteFile("shared/radio.menu", kOldMenu);
+    fs::remove(m_game.Path() / kMenu);
+    fs::create_symlink("../../../shared/radio.menu", m_game.Path() / kMenu);
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+    EXPECT_TRUE(fs::is_symlink(m_game.Path() / kMenu));
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices.positions, kChoices.positions);
+}
+
+// Whether it is a menu of this program's, and so needs no copy, cannot be
+// told: it is left alone.
+TEST_F(Unprivileged, AMenuThatCannotBeReadIsNotReplaced) {
+    fs::permissions(m_game.Path() / kMenu, fs::perms::owner_write);
+    const std::string listing = m_game.Listing();
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message,
+              FailedMessage("the current menu could not be read to see whether to keep a copy "
+                            "(Permission denied)"));
+    EXPECT_EQ(m_game.Listing(), listing);
+    fs::permissions(m_game.Path() / kMenu, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), kOldMenu);
 }
 
 TEST_F(Unprivileged, UnreadableMenuGivesDefaultsAndSaysWhy) {

@@ -28,9 +28,13 @@ TestFolder::TestFolder() {
 TestFolder::~TestFolder() {
     std::error_code ignored;
     // Tests leave read-only entries behind; make them removable first.
+    // Links are skipped: changing a link's mode changes the file it leads to,
+    // which may lie outside the folder.
     for (auto it = fs::recursive_directory_iterator(m_path, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        if (!it->is_symlink(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
     }
     fs::remove_all(m_path, ignored);
 }
@@ -52,7 +56,8 @@ void TestFolder::WriteFile(const fs::path &relative, std::string_view bytes) con
 std::string TestFolder::Listing() const {
     std::set<std::string> entries;
     for (const auto &entry : fs::recursive_directory_iterator(m_path)) {
-        entries.insert(fs::relative(entry.path(), m_path).generic_string());
+        // Not fs::relative: it would resolve links to where they lead.
+        entries.insert(entry.path().lexically_relative(m_path).generic_string());
     }
     std::string listing;
     for (const std::string &entry : entries) {
@@ -64,9 +69,11 @@ std::string TestFolder::Listing() const {
 std::string TestFolder::Snapshot() const {
     std::string snapshot = Listing();
     for (const auto &entry : fs::recursive_directory_iterator(m_path)) {
-        if (entry.is_regular_file()) {
-            snapshot += fs::relative(entry.path(), m_path).generic_string() + ":" +
-                        ReadBytes(entry.path()) + "\n";
+        const std::string name = entry.path().lexically_relative(m_path).generic_string();
+        if (entry.is_symlink()) {
+            snapshot += name + " -> " + fs::read_symlink(entry.path()).generic_string() + "\n";
+        } else if (entry.is_regular_file()) {
+            snapshot += name + ":" + ReadBytes(entry.path()) + "\n";
         }
     }
     return snapshot;

@@ -24,7 +24,8 @@ public:
     void WriteFile(const std::filesystem::path &relative, std::string_view bytes) const;
     // Every entry below the folder, as paths relative to it, sorted.
     [[nodiscard]] std::string Listing() const;
-    // The listing followed by every file's bytes: equal snapshots, unchanged folder.
+    // The listing followed by every file's bytes and every link's target: equal
+    // snapshots, unchanged folder.
     [[nodiscard]] std::string Snapshot() const;
 
 private:

@@ -1,0 +1,135 @@
+// A menu that is a symbolic link: players share one menu between installs and
+// mod tools manage it. Saving must change the file the link leads to, which is
+// the file start-up reads, and keep the link.
+#include "ReadRadioMenu.h"
+#include "WriteRadioMenu.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace varnholt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path &kMenu = test::kMenuFile;
+constexpr std::string_view kSaved = "Radio Menu is now changed";
+const MenuChoices kChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, true};
+
+void LinkIn(const fs::path &game, const fs::path &from, const fs::path &to) {
+    fs::create_symlink(to, game / from);
+}
+
+class SaveThroughLinks : public testing::Test {
+protected:
+    void SetUp() override {
+        m_game.AddGameExecutable();
+        fs::create_directories(m_game.Path() / "base" / "mp" / "ui");
+        m_game.WriteFile("shared/radio.menu", test::Fixture("default.menu"));
+    }
+
+    void Link(const fs::path &from, const fs::path &to) const { LinkIn(m_game.Path(), from, to); }
+
+    [[nodiscard]] SaveOutcome Save() const { return WriteRadioMenu(kChoices, m_game.Path()); }
+
+    void ExpectFailure(const SaveOutcome &outcome, const std::string &reason) const {
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
+        EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() + ": " + reason +
+                                       ".\nThe radio menu was not changed.");
+    }
+
+    test::TestFolder m_game;
+};
+
+TEST_F(SaveThroughLinks, ChangesTheFileTheLinkLeadsToAndKeepsTheLink) {
+    struct Case {
+        const char *name;
+        fs::path (*aim)(const fs::path &game);
+    };
+    const Case cases[] = {
+        {"relative", [](const fs::path &) { return fs::path("../../../shared/radio.menu"); }},
+        {"absolute", [](const fs::path &game) { return game / "shared" / "radio.menu"; }},
+    };
+    for (const Case &aimed : cases) {
+        SCOPED_TRACE(aimed.name);
+        fs::remove(m_game.Path() / kMenu);
+        const fs::path aim = aimed.aim(m_game.Path());
+        Link(kMenu, aim);
+        ASSERT_EQ(Save().message, kSaved);
+        EXPECT_TRUE(fs::is_symlink(m_game.Path() / kMenu));
+        EXPECT_EQ(fs::read_symlink(m_game.Path() / kMenu), aim);
+        EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices, kChoices);
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / "shared" / "radio.menu"),
+                  test::ReadBytes(m_game.Path() / kMenu));
+        // The temporary file went beside the target and took its place.
+        EXPECT_EQ(m_game.Listing(), "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\n"
+                                    "base/mp/ui/ingame_radio.menu\nshared\nshared/radio.menu\n");
+    }
+}
+
+TEST_F(SaveThroughLinks, FollowsAChainOfLinks) {
+    Link(kMenu, "../../../shared/second");
+    Link("shared/second", "radio.menu");
+    ASSERT_EQ(Save().message, kSaved);
+    EXPECT_TRUE(fs::is_symlink(m_game.Path() / kMenu));
+    EXPECT_TRUE(fs::is_symlink(m_game.Path() / "shared" / "second"));
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices, kChoices);
+}
+
+TEST_F(SaveThroughLinks, ADanglingLinkGetsItsFile) {
+    Link(kMenu, "../../../shared/new.menu");
+    ASSERT_EQ(Save().message, kSaved);
+    EXPECT_TRUE(fs::is_symlink(m_game.Path() / kMenu));
+    EXPECT_TRUE(fs::is_regular_file(m_game.Path() / "shared" / "new.menu"));
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices, kChoices);
+}
+
+TEST_F(SaveThroughLinks, ADanglingLinkIntoAMissingFolderNamesTheFolder) {
+    Link(kMenu, "../../../elsewhere/deeper/radio.menu");
+    const std::string before = m_game.Snapshot();
+    ExpectFailure(Save(), "it is a link into the folder " +
+                              (fs::path("elsewhere") / "deeper").string() +
+                              ", which does not exist");
+    EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+TEST_F(SaveThroughLinks, ALoopOfLinksFailsClearly) {
+    struct Case {
+        const char *name;
+        void (*make)(const fs::path &game);
+    };
+    const Case cases[] = {
+        {"itself", [](const fs::path &game) { LinkIn(game, kMenu, "ingame_radio.menu"); }},
+        {"two_links",
+         [](const fs::path &game) {
+             LinkIn(game, kMenu, "other");
+             LinkIn(game, "base/mp/ui/other", "ingame_radio.menu");
+         }},
+    };
+    for (const Case &loop : cases) {
+        SCOPED_TRACE(loop.name);
+        fs::remove(m_game.Path() / kMenu);
+        fs::remove(m_game.Path() / "base" / "mp" / "ui" / "other");
+        loop.make(m_game.Path());
+        const std::string before = m_game.Snapshot();
+        ExpectFailure(Save(), "its links lead round in a loop");
+        EXPECT_EQ(m_game.Snapshot(), before);
+    }
+}
+
+TEST_F(SaveThroughLinks, KeepsTheCopyAndCleansUpBesideTheTarget) {
+    m_game.WriteFile("shared/radio.menu", "a hand-made menu\n");
+    m_game.WriteFile("shared/radio.menu.varnholt-41.tmp", "left by a killed save");
+    Link(kMenu, "../../../shared/radio.menu");
+    const SaveOutcome outcome = Save();
+    EXPECT_EQ(outcome.message, std::string(kSaved) + "\nThe old menu was kept as " +
+                                   (fs::path("shared") / "radio.menu.bak").string() + ".");
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / "shared" / "radio.menu.bak"), "a hand-made menu\n");
+    EXPECT_EQ(m_game.Listing(), "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\n"
+                                "base/mp/ui/ingame_radio.menu\nshared\nshared/radio.menu\n"
+                                "shared/radio.menu.bak\n");
+}
+
+} // namespace
+} // namespace varnholt
