@@ -65,17 +65,17 @@ std::optional<std::string> Classify(std::FILE *file, OldMenu &kind) {
 
 std::optional<std::string> KeepCopyOfForeignMenu(const fs::path &menu, const fs::path &gameFolder,
                                                  std::optional<RemoveUnlessKept> &copy) {
-    std::error_code error;
-    if (!fs::is_regular_file(menu, error)) {
-        return std::nullopt;
-    }
     const auto unreadable = [](const std::string &reason) {
         return "the current menu could not be read to see whether to keep a copy (" + reason + ")";
     };
-    FileHandle file = OpenFile(menu, "rb");
-    if (!file) {
+    OpenedFile opened = OpenRegularFile(menu);
+    if (opened.status == OpenedFile::Status::Absent) {
+        return std::nullopt;
+    }
+    if (opened.status == OpenedFile::Status::Failed) {
         return unreadable(LastErrorText());
     }
+    FileHandle file = std::move(opened.file);
     OldMenu kind = OldMenu::Empty;
     if (auto failure = Classify(file.get(), kind)) {
         return unreadable(*failure);
