@@ -1,0 +1,54 @@
+# Shared by the Windows end-to-end tests: the session of the Linux ones (a
+# private Xvfb, a game folder, real key events from xdotool) with varnholt.exe
+# started under wine in a fresh prefix of its own. Qt under wine exposes nothing
+# to screen readers, so results are read from files and window captions.
+# Sourced with PROGRAM (the .exe) and FIXTURES set by ctest.
+. "$(dirname "$0")/../e2e/session.sh"
+
+WINEPREFIX="$work/wineprefix"
+WINEDEBUG=-all
+# Without Mono and Gecko: the program needs neither, and their installers wait for a click.
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+# The prefix lives in the work folder: its wineserver must be gone before that is removed.
+finish_wine() {
+    wine_status=$?
+    if [ -d "$WINEPREFIX" ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+    fi
+    (exit "$wine_status")
+    finish
+}
+trap finish_wine EXIT
+
+last_lines() {
+    tail -n 5 "$1" 2>/dev/null | tr '\n' ' '
+}
+
+# A wine that cannot start fails the test with wine's own words.
+start_wine() {
+    command -v wine >/dev/null || fail "wine could not start: wine is not installed"
+    wine wineboot -i >"$work/wineboot.log" 2>&1 ||
+        fail "wine could not start: $(last_lines "$work/wineboot.log")"
+}
+
+start_program() {
+    (cd "$game" && exec wine "$PROGRAM") >"$work/program.log" 2>&1 &
+    app_pid=$!
+    main_window=""
+    for _ in $(seq 1000); do
+        main_window="$(xdotool search --onlyvisible --limit 1 --name '^Varnholt$' 2>/dev/null)" && break
+        kill -0 "$app_pid" 2>/dev/null ||
+            fail "wine could not start the program: $(last_lines "$work/program.log")"
+        sleep 0.02
+    done
+    [ -n "$main_window" ] || fail "the window did not appear: $(last_lines "$work/program.log")"
+    xdotool windowfocus --sync "$main_window"
+}
+
+# The folder beside the menu holds the menu only: no temporary file was left behind.
+only_the_menu_in() {
+    [ "$(ls -A "$1")" = "ingame_radio.menu" ] || fail "stray files beside the menu: $(ls -A "$1")"
+}
