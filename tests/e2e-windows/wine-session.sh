@@ -11,6 +11,13 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
+# The player's route, for the package check: the zip unpacked into the game
+# folder, and the varnholt.exe from it started there.
+if [ -n "${ZIP:-}" ]; then
+    unzip -q "$ZIP" -d "$game"
+    PROGRAM="$game/varnholt.exe"
+fi
+
 # The prefix lives in the work folder: its wineserver must be gone before that is removed.
 finish_wine() {
     wine_status=$?
