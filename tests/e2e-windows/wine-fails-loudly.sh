@@ -30,5 +30,5 @@ no_display() {
     start_program
 }
 : >"$game/SoF2MP.exe"
-expect_failure "wine could not start the program" no_display
+expect_failure "no driver could be loaded" no_display
 echo PASS

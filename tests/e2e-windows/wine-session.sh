@@ -6,7 +6,8 @@
 . "$(dirname "$0")/../e2e/session.sh"
 
 WINEPREFIX="$work/wineprefix"
-WINEDEBUG=-all
+# Quiet, but for wine's diagnoses of why a program cannot run (such as no display).
+WINEDEBUG=-all,err+winediag
 # Without Mono and Gecko: the program needs neither, and their installers wait for a click.
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
@@ -47,8 +48,9 @@ start_program() {
     main_window=""
     for _ in $(seq 1000); do
         main_window="$(xdotool search --onlyvisible --limit 1 --name '^Varnholt$' 2>/dev/null)" && break
-        kill -0 "$app_pid" 2>/dev/null ||
+        if ! kill -0 "$app_pid" 2>/dev/null || grep -q ':err:winediag:' "$work/program.log"; then
             fail "wine could not start the program: $(last_lines "$work/program.log")"
+        fi
         sleep 0.02
     done
     [ -n "$main_window" ] || fail "the window did not appear: $(last_lines "$work/program.log")"
