@@ -22,6 +22,8 @@ fi
 # The prefix lives in the work folder: its wineserver must be gone before that is removed.
 finish_wine() {
     wine_status=$?
+    # Under set -e the status handed on below would end the shell before finish.
+    set +e
     if [ -d "$WINEPREFIX" ]; then
         wineserver -k 2>/dev/null || true
         wineserver -w 2>/dev/null || true
