@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -61,6 +62,15 @@ QFont DesignFont(const QStringList &families, qreal points, bool bold) {
     font.setFamilies(InLookupOrder(families));
     font.setPointSizeF(points);
     font.setBold(bold);
+#ifdef Q_OS_WIN
+    // Under wine the design's faces are missing and the last of the list, the
+    // stand-in, is used. Drawn with Windows' hinting it grows wider than the
+    // controls made for the design's faces and loses thin strokes; with its
+    // own metrics, as on Linux, it fits.
+    if (QFontInfo(font).family() == families.last()) {
+        font.setHintingPreference(QFont::PreferNoHinting);
+    }
+#endif
     return font;
 }
 
