@@ -28,7 +28,7 @@ const QString kApplicationTitle = QStringLiteral("Varnholt");
 const QString kStandInFace = QStringLiteral("Liberation Sans");
 
 // MS Sans Serif where it exists, else the nearest face of the same size.
-const QStringList kDialogFaces{"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans"};
+const QStringList kDialogFaces{"MS Sans Serif", "Microsoft Sans Serif", kStandInFace};
 
 QString FromAscii(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -63,11 +63,10 @@ QFont DesignFont(const QStringList &families, qreal points, bool bold) {
     font.setPointSizeF(points);
     font.setBold(bold);
 #ifdef Q_OS_WIN
-    // Under wine the design's faces are missing and the last of the list, the
-    // stand-in, is used. Drawn with Windows' hinting it grows wider than the
-    // controls made for the design's faces and loses thin strokes; with its
-    // own metrics, as on Linux, it fits.
-    if (QFontInfo(font).family() == families.last()) {
+    // Under wine the design's faces are missing and the stand-in is used. Drawn with Windows'
+    // hinting it grows wider than the controls made for the design's faces and loses thin strokes;
+    // with its own metrics, as on Linux, it fits.
+    if (QFontInfo(font).family() == kStandInFace) {
         font.setHintingPreference(QFont::PreferNoHinting);
     }
 #endif
@@ -82,7 +81,7 @@ void StyleLabel(QLabel *label, layout::LabelStyle style) {
     case layout::LabelStyle::Heading:
         SetColours(label, Qt::white);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setFont(DesignFont({"Arial", "Liberation Sans"}, 18, true));
+        label->setFont(DesignFont({"Arial", kStandInFace}, 18, true));
         break;
     case layout::LabelStyle::ColumnTitle:
         // No toolkit colour for a title bar's text: the text colour of a
