@@ -10,13 +10,7 @@ mkdir "$elsewhere"
 start_display
 
 wait_for_chooser() {
-    chooser=""
-    for _ in $(seq 500); do
-        chooser="$(xdotool search --onlyvisible --limit 1 --name '^Choose the SoF2 game folder' 2>/dev/null)" && break
-        sleep 0.02
-    done
-    [ -n "$chooser" ] || fail "the folder chooser did not appear"
-    xdotool windowfocus --sync "$chooser"
+    wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
 }
 
 # Types a folder into the chooser's name field and presses Return.

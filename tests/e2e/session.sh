@@ -31,6 +31,14 @@ trap finish EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$work/program.log" ]; then
+        echo "The program's last words:" >&2
+        tail -n 20 "$work/program.log" >&2
+    fi
+    if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "The display server has ended:" >&2
+        tail -n 20 "$work/xvfb.log" >&2
+    fi
     exit 1
 }
 
@@ -63,14 +71,21 @@ launch() {
     app_pid=$!
 }
 
-wait_for_main_window() {
-    main_window=""
+# Waits for a visible window whose caption matches the pattern $1, gives it
+# the keyboard and keeps its id in found_window; $2 names it in a failure.
+wait_for_window() {
+    found_window=""
     for _ in $(seq 1000); do
-        main_window="$(xdotool search --onlyvisible --limit 1 --name '^Varnholt$' 2>/dev/null)" && break
+        found_window="$(xdotool search --onlyvisible --limit 1 --name "$1" 2>/dev/null)" && break
         sleep 0.02
     done
-    [ -n "$main_window" ] || fail "the window did not appear"
-    xdotool windowfocus --sync "$main_window"
+    [ -n "$found_window" ] || fail "$2 did not appear"
+    xdotool windowfocus --sync "$found_window"
+}
+
+wait_for_main_window() {
+    wait_for_window '^Varnholt$' "the window"
+    main_window="$found_window"
 }
 
 keys() {
