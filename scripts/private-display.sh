@@ -2,12 +2,13 @@
 # keeping its files in DIR, and sets DISPLAY and xvfb_pid. The session bus is
 # pointed at nothing, so Qt starts no D-Bus daemon that would outlive the run.
 start_private_display() {
-    # With many servers starting and stopping at once, a server that has given
-    # its number may still refuse clients: only one that answers is used.
+    # A server resets when its last client leaves, and a client that connects
+    # while it does so is refused: tests start and end clients all the time, so
+    # the server never resets. Only a server that answers is used.
     for _ in 1 2 3; do
         rm -f "$1/display"
         exec 3>"$1/display"
-        Xvfb -displayfd 3 -screen 0 1024x1400x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1024x1400x24 -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
         xvfb_pid=$!
         exec 3>&-
         for _ in $(seq 100); do
