@@ -46,12 +46,15 @@ void SetColours(QWidget *widget, const QColor &text) {
 
 // Off Windows the design's faces are missing, and a missing face asked for
 // first costs a search through the system's fallback fonts at every start
-// (about a millisecond). There the stand-in, which is the face the whole list
-// ends up with anyway, is asked for first.
-QStringList InLookupOrder(QStringList families) {
+// (about a millisecond). There the stand-in, which the package depends on and
+// which the whole list ends up with anyway, is asked for alone: a list of faces
+// also has the system's fallback fonts looked up at the first paint (2 % of the
+// work up to it), where a single face has them looked up only for a character
+// it lacks.
+QStringList FacesToAsk(const QStringList &families) {
 #ifndef Q_OS_WIN
-    if (const qsizetype standIn = families.indexOf(kStandInFace); standIn > 0) {
-        families.move(standIn, 0);
+    if (families.contains(kStandInFace)) {
+        return {kStandInFace};
     }
 #endif
     return families;
@@ -59,7 +62,7 @@ QStringList InLookupOrder(QStringList families) {
 
 QFont DesignFont(const QStringList &families, qreal points, bool bold) {
     QFont font;
-    font.setFamilies(InLookupOrder(families));
+    font.setFamilies(FacesToAsk(families));
     font.setPointSizeF(points);
     font.setBold(bold);
 #ifdef Q_OS_WIN

@@ -1,13 +1,19 @@
 // Build step: decodes pictures with Qt's own image readers and writes them as
 // C++ arrays of pixels in the format a pixmap keeps them in, so the program
-// shows exactly what it would have decoded at run time.
-// Usage: varnholt_embed_pictures OUTPUT.cpp NAME=PICTURE...
+// shows exactly what it would have decoded at run time. A picture given a size
+// is scaled to it here, as a label with scaled contents would scale it on the
+// first paint: the label then finds it at its size and has nothing left to do.
+// Usage: varnholt_embed_pictures OUTPUT.cpp NAME=PICTURE[@WIDTHxHEIGHT]...
 #include <QFile>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -22,14 +28,41 @@ const char *FormatName(QImage::Format format) {
                                           : "QImage::Format_ARGB32_Premultiplied";
 }
 
-bool WritePicture(QTextStream &out, const QString &name, const QString &path) {
+// PICTURE or PICTURE@WIDTHxHEIGHT: the file, and the size it is shown at
+// (invalid when it is shown as it is), or nothing when the size is no size.
+std::optional<std::pair<QString, QSize>> ParsePicture(const QString &picture) {
+    const qsizetype at = picture.lastIndexOf(u'@');
+    if (at < 0) {
+        return std::pair{picture, QSize()};
+    }
+    const QStringList sides = picture.mid(at + 1).split(u'x');
+    bool wide = false;
+    bool high = false;
+    const QSize size =
+        sides.size() == 2 ? QSize(sides[0].toInt(&wide), sides[1].toInt(&high)) : QSize();
+    if (!wide || !high || size.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::pair{picture.left(at), size};
+}
+
+bool WritePicture(QTextStream &out, const QString &name, const QString &picture) {
+    const std::optional<std::pair<QString, QSize>> parsed = ParsePicture(picture);
+    if (!parsed) {
+        std::fprintf(stderr, "not a size in %s\n", qPrintable(picture));
+        return false;
+    }
+    const auto &[path, shown] = *parsed;
     const QImage decoded(path);
     if (decoded.isNull()) {
         std::fprintf(stderr, "cannot read the picture %s\n", qPrintable(path));
         return false;
     }
     const QImage::Format format = PixmapFormat(decoded);
-    const QImage image = decoded.convertToFormat(format);
+    QImage image = decoded.convertToFormat(format);
+    if (shown.isValid()) {
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     out << "namespace {\nalignas(16) constexpr std::uint32_t k" << name << "[] = {";
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));

@@ -1,4 +1,5 @@
 #include "Pictures.h"
+#include "Form1Layout.h"
 
 #include <QPixmap>
 #include <QTest>
@@ -8,7 +9,8 @@ namespace varnholt {
 // The pictures compiled into the program against the same files decoded by Qt
 // at run time, the way the window used to load them: a wrong stride, channel
 // order or alpha handling in the build step shows here, not as a subtly
-// different window.
+// different window. The logo is compared with what its label made of the file
+// when it stretched it over its box on the first paint.
 class PicturesTest : public QObject {
     Q_OBJECT
 
@@ -21,20 +23,25 @@ void PicturesTest::samePixelsAsTheSource_data() {
     QTest::addColumn<QImage>("embedded");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("banner") << pictures::Banner() << "banner.jpg" << QSize(256, 93);
-    QTest::newRow("logo") << pictures::Logo() << "logo.png" << QSize(200, 100);
-    QTest::newRow("icon") << pictures::Icon() << "icon.png" << QSize(32, 32);
+    QTest::addColumn<bool>("stretched");
+    QTest::newRow("banner") << pictures::Banner() << "banner.jpg" << QSize(256, 93) << false;
+    QTest::newRow("logo") << pictures::Logo() << "logo.png"
+                          << form1_layout::ToPixels(form1_layout::kImage1).size() << true;
+    QTest::newRow("icon") << pictures::Icon() << "icon.png" << QSize(32, 32) << false;
 }
 
 void PicturesTest::samePixelsAsTheSource() {
     QFETCH(QImage, embedded);
     QFETCH(QString, source);
     QFETCH(QSize, size);
+    QFETCH(bool, stretched);
 
     const QPixmap decoded(QStringLiteral(VARNHOLT_ASSETS_DIR "/") + source);
     QVERIFY(!decoded.isNull());
     QCOMPARE(embedded.size(), size);
-    const QImage expected = decoded.toImage();
+    const QImage expected =
+        stretched ? decoded.toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  : decoded.toImage();
     QCOMPARE(embedded.format(), expected.format());
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
