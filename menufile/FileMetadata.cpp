@@ -17,11 +17,12 @@ bool TrySetOwner(int descriptor, uid_t owner, gid_t group) {
     return fchown(descriptor, owner, group) == 0;
 }
 
-} // namespace
-
+// The errors with which a file system says it keeps no Unix modes or owners.
 bool MeansNoUnixModes(int error) {
     return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
+
+} // namespace
 
 std::optional<std::string> CopyOwnerAndMode(int descriptor, const std::filesystem::path &original) {
     struct stat old {};

@@ -15,8 +15,4 @@ namespace varnholt {
 [[nodiscard]] std::optional<std::string> CopyOwnerAndMode(int descriptor,
                                                           const std::filesystem::path &original);
 
-// True for the errors with which a file system says it keeps no Unix modes or
-// owners.
-[[nodiscard]] bool MeansNoUnixModes(int error);
-
 } // namespace varnholt

@@ -13,14 +13,8 @@ namespace fs = std::filesystem;
 constexpr const char *kInfix = ".varnholt-";
 constexpr const char *kSuffix = ".tmp";
 
-} // namespace
-
-fs::path TemporaryNameBeside(const fs::path &target, unsigned number) {
-    fs::path name = target;
-    name += kInfix + std::to_string(number) + kSuffix;
-    return name;
-}
-
+// True when `fileName` has exactly the form of TemporaryNameBeside's names for
+// a target named `targetName`.
 bool IsTemporaryNameOf(const fs::path &fileName, const fs::path &targetName) {
     const fs::path::string_type prefix = targetName.native() + fs::path(kInfix).native();
     const fs::path::string_type suffix = fs::path(kSuffix).native();
@@ -32,6 +26,14 @@ bool IsTemporaryNameOf(const fs::path &fileName, const fs::path &targetName) {
     const auto digits = std::basic_string_view<fs::path::value_type>(name).substr(
         prefix.size(), name.size() - prefix.size() - suffix.size());
     return std::all_of(digits.begin(), digits.end(), [](auto c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+fs::path TemporaryNameBeside(const fs::path &target, unsigned number) {
+    fs::path name = target;
+    name += kInfix + std::to_string(number) + kSuffix;
+    return name;
 }
 
 void RemoveLeftoverTemporaries(const fs::path &target) {
