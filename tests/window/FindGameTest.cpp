@@ -71,8 +71,7 @@ private:
         }
         if (answer) {
             chooser->setDirectory(Text(*answer));
-            // As the dialog's own Choose button does.
-            static_cast<QDialog *>(chooser)->accept();
+            chooser->accept(); // as the dialog's own Choose button does
         } else {
             chooser->reject();
         }
