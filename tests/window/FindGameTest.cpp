@@ -71,7 +71,8 @@ private:
         }
         if (answer) {
             chooser->setDirectory(Text(*answer));
-            chooser->accept(); // as the dialog's own Choose button does
+            // As the dialog's own Choose button does.
+            static_cast<QDialog *>(chooser)->accept();
         } else {
             chooser->reject();
         }
