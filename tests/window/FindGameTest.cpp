@@ -71,7 +71,8 @@ private:
         }
         if (answer) {
             chooser->setDirectory(Text(*answer));
-            // As the dialog's own Choose button does.
+            // As the dialog's own Choose button does. QFileDialog keeps its
+            // accept() protected; through QDialog the same override runs.
             static_cast<QDialog *>(chooser)->accept();
         } else {
             chooser->reject();
