@@ -1,0 +1,217 @@
+#!/bin/sh
+# The real save, killed or raced in processes of its own.
+#   save-crashes.sh kill SAVE_TOOL   killed on entering each write, truncate,
+#       flush, rename, link and unlink of the save, on the normal path, in
+#       place (the menu's folder takes no new file) and over a menu this program
+#       did not write (the .bak copy). Afterwards the menu is exactly the old or
+#       the new bytes, a .bak is a complete copy of the old menu or absent, the
+#       next start leaves the menu whole, and the next save goes through and
+#       leaves nothing else behind.
+#   save-crashes.sh race SAVE_TOOL   two processes save one menu at once, on the
+#       normal path and in place: every save succeeds and the menu ends up as
+#       one of the two.
+# As root it runs itself as "nobody": root ignores the folder's permissions.
+set -eu
+
+mode="$1"
+tool="$2"
+
+if [ "$(id -u)" -eq 0 ]; then
+    copy="$(mktemp -d)"
+    trap 'rm -rf "$copy"' EXIT
+    cp "$0" "$tool" "$copy/"
+    chmod -R a+rX "$copy"
+    status=0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env -- \
+        sh "$copy/$(basename "$0")" "$mode" "$copy/$(basename "$tool")" || status=$?
+    exit "$status"
+fi
+
+work="$(mktemp -d)"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$HOME"
+game="$work/game"
+ui="$game/base/mp/ui"
+menu="$ui/ingame_radio.menu"
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Menus of this program: the old one is longer than the new one, so that new
+# bytes over old ones without the truncate show.
+"$tool" print 1 >"$work/old"
+"$tool" print 2 >"$work/new"
+[ "$(wc -c <"$work/old")" -gt "$(wc -c <"$work/new")" ] || {
+    echo "the old menu must be the longer" >&2
+    exit 1
+}
+# Hand-made: the same lines with Unix line ends.
+tr -d '\r' <"$work/old" >"$work/foreign"
+
+# A fresh game folder holding the menu `$2` (a file in $work); "in-place"
+# folders take no new file.
+prepare() {
+    chmod -R u+w "$game" "$XDG_STATE_HOME" 2>/dev/null || true
+    rm -rf "$game" "$XDG_STATE_HOME"
+    mkdir -p "$ui"
+    : >"$game/SoF2MP.exe"
+    cp "$work/$2" "$menu"
+    if [ "$1" = in-place ]; then
+        chmod 555 "$ui"
+    fi
+}
+
+# The names in the menu's folder, on one line.
+listing() {
+    (cd "$ui" && ls -A | tr '\n' ' ')
+}
+
+expected_listing() {
+    if [ "$1" = foreign ]; then
+        echo "ingame_radio.menu ingame_radio.menu.bak "
+    else
+        echo "ingame_radio.menu "
+    fi
+}
+
+# What a kill may leave, and that a start and a save set it right.
+check_left() {
+    case_="$1"
+    old="$2"
+    where="$3"
+    if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
+        fail "$case_, $where: the menu is neither the old nor the new one ($(wc -c <"$menu") bytes)"
+    fi
+    if [ -e "$menu.bak" ] && ! cmp -s "$menu.bak" "$work/$old"; then
+        fail "$case_, $where: a partial .bak was left ($(wc -c <"$menu.bak") bytes)"
+    fi
+    if [ "$case_" = foreign ] && cmp -s "$menu" "$work/new" && ! cmp -s "$menu.bak" "$work/$old"; then
+        fail "$case_, $where: the new menu is in place but the old one was not kept"
+    fi
+    "$tool" start "$game" 2>"$work/said" || fail "$case_, $where: the start failed: $(cat "$work/said")"
+    if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
+        fail "$case_, $where: after the start the menu is neither the old nor the new one"
+    fi
+    if ! "$tool" save "$game" 2 2>"$work/said"; then
+        fail "$case_, $where: the next save failed: $(cat "$work/said")"
+    elif ! cmp -s "$menu" "$work/new"; then
+        fail "$case_, $where: the next save did not leave the new menu"
+    fi
+    if [ "$case_" = foreign ] && ! cmp -s "$menu.bak" "$work/$old"; then
+        fail "$case_, $where: after the next save the old menu is not kept as .bak"
+    fi
+    if [ "$(listing)" != "$(expected_listing "$case_")" ]; then
+        fail "$case_, $where: left in the menu's folder: $(listing)"
+    fi
+    if [ -d "$XDG_STATE_HOME" ] && [ -n "$(find "$XDG_STATE_HOME" -type f)" ]; then
+        fail "$case_, $where: left in the state folder: $(find "$XDG_STATE_HOME" -type f)"
+    fi
+}
+
+# The calls each class stands for, named by its first.
+kill_classes="write,pwrite64,writev,pwritev,pwritev2,copy_file_range,sendfile ftruncate,truncate
+    fsync,fdatasync rename,renameat,renameat2,link,linkat unlink,unlinkat"
+
+kill_points() {
+    for case_ in normal in-place foreign; do
+        old=old
+        [ "$case_" = foreign ] && old=foreign
+        for calls in $kill_classes; do
+            # The n-th call is killed until a save gets through without one.
+            n=1
+            while :; do
+                prepare "$case_" "$old"
+                status=0
+                strace -f -qq -o /dev/null -e trace="$calls" \
+                    -e inject="$calls:signal=KILL:when=$n" \
+                    "$tool" save "$game" 2 2>"$work/said" || status=$?
+                if [ "$status" -eq 0 ]; then
+                    break
+                fi
+                if [ "$status" -ne 137 ]; then
+                    fail "$case_, ${calls%%,*} $n: the save failed: $(cat "$work/said")"
+                    break
+                fi
+                check_left "$case_" "$old" "killed at ${calls%%,*} $n"
+                n=$((n + 1))
+                if [ "$n" -gt 40 ]; then
+                    fail "$case_: more than 40 ${calls%%,*} calls in one save"
+                    break
+                fi
+            done
+            echo "$case_: killed at each of $((n - 1)) ${calls%%,*} calls"
+        done
+    done
+}
+
+# Is the menu one of the two that the racing saves write?
+check_race() {
+    if ! cmp -s "$menu" "$work/third" && ! cmp -s "$menu" "$work/fourth"; then
+        fail "$1: the menu is damaged ($(wc -c <"$menu") bytes)"
+    fi
+    if [ "$(listing)" != "ingame_radio.menu " ]; then
+        fail "$1: left in the menu's folder: $(listing)"
+    fi
+}
+
+races() {
+    "$tool" print 3 >"$work/third"
+    "$tool" print 4 >"$work/fourth"
+    for case_ in normal in-place; do
+        # One save held up for 0.3 s on entering its n-th call of a kind while
+        # the other saves from start to end: each window where the two could
+        # meet is opened wide once.
+        for calls in $kill_classes; do
+            prepare "$case_" old
+            strace -f -qq -o "$work/calls" -e trace="$calls" "$tool" save "$game" 3
+            count=$(wc -l <"$work/calls")
+            n=1
+            while [ "$n" -le "$count" ]; do
+                where="$case_, second save while the first waits at ${calls%%,*} $n"
+                prepare "$case_" old
+                strace -f -qq -o /dev/null -e trace="$calls" \
+                    -e inject="$calls:delay_enter=300000:when=$n" \
+                    "$tool" save "$game" 3 2>"$work/said3" &
+                first=$!
+                sleep 0.1
+                "$tool" save "$game" 4 2>"$work/said4" || fail "$where: $(cat "$work/said4")"
+                wait "$first" || fail "$where: the first save: $(cat "$work/said3")"
+                check_race "$where"
+                n=$((n + 1))
+            done
+        done
+        # And left to run freely.
+        before=$failures
+        rounds=20
+        saves=25
+        prepare "$case_" old
+        round=1
+        while [ "$round" -le "$rounds" ]; do
+            "$tool" save "$game" 3 "$saves" 2>"$work/said3" &
+            first=$!
+            status=0
+            "$tool" save "$game" 4 "$saves" 2>"$work/said4" || status=$?
+            wait "$first" || fail "$case_, round $round: $(sort -u "$work/said3")"
+            [ "$status" -eq 0 ] || fail "$case_, round $round: $(sort -u "$work/said4")"
+            check_race "$case_, round $round"
+            # One damaged round tells all; the rest would only repeat it.
+            [ "$failures" -eq "$before" ] || break
+            round=$((round + 1))
+        done
+        echo "$case_: $((round - 1)) rounds of two processes saving $saves times each"
+    done
+}
+
+case "$mode" in
+kill) kill_points ;;
+race) races ;;
+*)
+    echo "usage: $0 kill|race SAVE_TOOL" >&2
+    exit 2
+    ;;
+esac
+[ "$failures" -eq 0 ]
