@@ -306,13 +306,19 @@ Report InPlaceKills(long kills) {
     };
     const auto span = SaveSpan([&] { WriteBytes(game.menu, kOld); }, save);
     long torn = 0;
+    long unjournalled = 0;
     long tornAfterStart = 0;
     long nextFailed = 0;
+    const fs::path journals = work.State() / "varnholt";
     for (long i = 0; i < kills; ++i) {
         WriteBytes(game.menu, kOld);
         KillAtRandom(save(), span);
         if (!OldOrNew(game.menu, kOld, kNew)) {
             ++torn;
+            std::error_code none;
+            if (fs::is_empty(journals, none) || none) {
+                ++unjournalled;
+            }
         }
         Wait(Spawn(nobody, work.State(), [&] { return StartUp(game.folder); }));
         if (!OldOrNew(game.menu, kOld, kNew)) {
@@ -322,11 +328,13 @@ Report InPlaceKills(long kills) {
             ++nextFailed;
         }
     }
-    return {tornAfterStart + nextFailed,
+    return {unjournalled + tornAfterStart + nextFailed,
             "in-place save killed at random (within " + std::to_string(span.count()) +
                 " us): " + std::to_string(torn) + " of " + std::to_string(kills) +
-                " kills left a torn menu; after the next start " + std::to_string(tornAfterStart) +
-                " torn; the next save failed " + std::to_string(nextFailed) + " times"};
+                " kills left a torn menu, " + std::to_string(unjournalled) +
+                " of them without a journal; after the next start " +
+                std::to_string(tornAfterStart) + " torn; the next save failed " +
+                std::to_string(nextFailed) + " times"};
 }
 
 Report InPlaceRaces(long rounds, int saves) {

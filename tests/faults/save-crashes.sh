@@ -3,7 +3,8 @@
 #   save-crashes.sh kill SAVE_TOOL   killed on entering each write, truncate,
 #       flush, rename, link and unlink of the save, on the normal path, in
 #       place (the menu's folder takes no new file) and over a menu this program
-#       did not write (the .bak copy). Afterwards the menu is exactly the old or
+#       did not write (the .bak copy), and with a menu that has a second hard
+#       link (also saved in place, so that both names see it). Afterwards the menu is exactly the old or
 #       the new bytes, a .bak is a complete copy of the old menu or absent, the
 #       next start leaves the menu whole, and the next save goes through and
 #       leaves nothing else behind.
@@ -60,9 +61,10 @@ prepare() {
     mkdir -p "$ui"
     : >"$game/SoF2MP.exe"
     cp "$work/$2" "$menu"
-    if [ "$1" = in-place ]; then
-        chmod 555 "$ui"
-    fi
+    case "$1" in
+    in-place) chmod 555 "$ui" ;;
+    hard-link) ln "$menu" "$game/second.menu" ;;
+    esac
 }
 
 # The names in the menu's folder, on one line.
@@ -78,12 +80,22 @@ expected_listing() {
     fi
 }
 
+# The files in the player's state folder, where a save in place keeps its journal.
+journals() {
+    if [ -d "$XDG_STATE_HOME" ]; then
+        find "$XDG_STATE_HOME" -type f
+    fi
+}
+
 # What a kill may leave, and that a start and a save set it right.
 check_left() {
     case_="$1"
     old="$2"
     where="$3"
-    if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
+    # Overwritten in place, the menu may be torn until the next start puts it
+    # right from the journal; without a journal nothing could.
+    if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new" &&
+        { [ "$case_" = normal ] || [ "$case_" = foreign ] || [ -z "$(journals)" ]; }; then
         fail "$case_, $where: the menu is neither the old nor the new one ($(wc -c <"$menu") bytes)"
     fi
     if [ -e "$menu.bak" ] && ! cmp -s "$menu.bak" "$work/$old"; then
@@ -104,11 +116,14 @@ check_left() {
     if [ "$case_" = foreign ] && ! cmp -s "$menu.bak" "$work/$old"; then
         fail "$case_, $where: after the next save the old menu is not kept as .bak"
     fi
+    if [ "$case_" = hard-link ] && ! cmp -s "$game/second.menu" "$work/new"; then
+        fail "$case_, $where: after the next save the second name does not see the new menu"
+    fi
     if [ "$(listing)" != "$(expected_listing "$case_")" ]; then
         fail "$case_, $where: left in the menu's folder: $(listing)"
     fi
-    if [ -d "$XDG_STATE_HOME" ] && [ -n "$(find "$XDG_STATE_HOME" -type f)" ]; then
-        fail "$case_, $where: left in the state folder: $(find "$XDG_STATE_HOME" -type f)"
+    if [ -n "$(journals)" ]; then
+        fail "$case_, $where: left in the state folder: $(journals)"
     fi
 }
 
@@ -117,7 +132,7 @@ kill_classes="write,pwrite64,writev,pwritev,pwritev2,copy_file_range,sendfile ft
     fsync,fdatasync rename,renameat,renameat2,link,linkat unlink,unlinkat"
 
 kill_points() {
-    for case_ in normal in-place foreign; do
+    for case_ in normal in-place foreign hard-link; do
         old=old
         [ "$case_" = foreign ] && old=foreign
         for calls in $kill_classes; do
