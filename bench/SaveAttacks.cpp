@@ -564,6 +564,19 @@ Report WatchPrivate(long saves) {
         }
         (void)!write(ready[1], "r", 1);
         long opened[3] = {0, 0, 0}; // opened, of them wider than 0600, menu text read
+        // A file opened while it was readable stays readable: its text is read
+        // once the save has written it.
+        std::vector<int> held;
+        const auto readHeld = [&] {
+            for (const int file : held) {
+                char text[256];
+                if (pread(file, text, sizeof text, 0) > 0) {
+                    ++opened[2];
+                }
+                close(file);
+            }
+            held.clear();
+        };
         alignas(inotify_event) char buffer[64 * 1024];
         for (;;) {
             const ssize_t length = read(events, buffer, sizeof buffer);
@@ -574,6 +587,7 @@ Report WatchPrivate(long saves) {
                     continue;
                 }
                 if (std::strcmp(event->name, "stop") == 0) {
+                    readHeld();
                     (void)!write(counts[1], opened, sizeof opened);
                     return 0;
                 }
@@ -587,13 +601,10 @@ Report WatchPrivate(long saves) {
                 if (fstat(file, &status) == 0 && (status.st_mode & 077) != 0) {
                     ++opened[1];
                 }
-                // The save may still be writing: wait a moment for the text.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                char text[256];
-                if (pread(file, text, sizeof text, 0) > 0) {
-                    ++opened[2];
+                held.push_back(file);
+                if (held.size() >= 64) {
+                    readHeld();
                 }
-                close(file);
             }
         }
     });
