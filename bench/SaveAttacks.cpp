@@ -362,6 +362,15 @@ Report InPlaceRaces(long rounds, int saves) {
                 std::to_string(rounds) + " rounds ended with a damaged menu"};
 }
 
+// The names beside the menu other than its .bak.
+long FilesBeside(const Game &game) {
+    long count = 0;
+    for (const auto &entry : fs::directory_iterator(game.ui)) {
+        count += entry.path() != game.menu && entry.path() != game.backup ? 1 : 0;
+    }
+    return count;
+}
+
 Report NormalRaces(long saves) {
     WorkFolder work;
     const Game game = MakeGame(work.Path(), kRoot, 0755);
@@ -376,10 +385,7 @@ Report NormalRaces(long saves) {
             Spawn(kRoot, work.State(), [&] { return SaveTimes(game.folder, kShorter, batch); });
         failed += Wait(first) + Wait(second);
     }
-    long left = 0;
-    for (const auto &entry : fs::directory_iterator(game.ui)) {
-        left += entry.path() != game.menu ? 1 : 0;
-    }
+    const long left = FilesBeside(game);
     const bool whole = OldOrNew(game.menu, kOld, kNew);
     return {failed + left + (whole ? 0 : 1),
             "two normal saves in one folder at once: " + std::to_string(failed) + " of " +
@@ -404,6 +410,7 @@ Report ForeignKills(long kills) {
     long refused = 0;
     long lost = 0;
     long torn = 0;
+    long left = 0;
     for (long i = 0; i < kills; ++i) {
         reset();
         KillAtRandom(save(), span);
@@ -426,14 +433,18 @@ Report ForeignKills(long kills) {
         } else if (ReadBytes(game.backup) != kForeign) {
             ++lost;
         }
+        left += FilesBeside(game) > 0 ? 1 : 0;
     }
-    return {partial + refused + lost + torn,
+    return {partial + refused + lost + torn + left,
             "a save of a foreign menu killed at random (within " + std::to_string(span.count()) +
                 " us): " + std::to_string(stayed) + " of " + std::to_string(kills) +
                 " runs left a .bak beside the unchanged menu, " + std::to_string(partial) +
                 " of them partial; the next save was refused " + std::to_string(refused) +
                 " times; old menu lost " + std::to_string(lost) + ", menu torn " +
-                std::to_string(torn)};
+                std::to_string(torn) +
+                "; files left beside the menu and its .bak after the "
+                "next save " +
+                std::to_string(left)};
 }
 
 // The files below `folder` with their bytes, for before-and-after comparisons.
