@@ -87,7 +87,8 @@ journals() {
     fi
 }
 
-# What a kill may leave, and that a start and a save set it right.
+# What a kill may leave, and that the next save sets it right, after a start
+# when the fourth argument is "start".
 check_left() {
     case_="$1"
     old="$2"
@@ -104,9 +105,11 @@ check_left() {
     if [ "$case_" = foreign ] && cmp -s "$menu" "$work/new" && ! cmp -s "$menu.bak" "$work/$old"; then
         fail "$case_, $where: the new menu is in place but the old one was not kept"
     fi
-    "$tool" start "$game" 2>"$work/said" || fail "$case_, $where: the start failed: $(cat "$work/said")"
-    if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
-        fail "$case_, $where: after the start the menu is neither the old nor the new one"
+    if [ "$4" = start ]; then
+        "$tool" start "$game" 2>"$work/said" || fail "$case_, $where: the start failed: $(cat "$work/said")"
+        if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
+            fail "$case_, $where: after the start the menu is neither the old nor the new one"
+        fi
     fi
     if ! "$tool" save "$game" 2 2>"$work/said"; then
         fail "$case_, $where: the next save failed: $(cat "$work/said")"
@@ -137,13 +140,21 @@ kill_points() {
         [ "$case_" = foreign ] && old=foreign
         for calls in $kill_classes; do
             # The n-th call is killed until a save gets through without one.
+            # A journal left in place is put right by the next start and by
+            # the next save alone.
+            nexts=start
+            case "$case_" in in-place | hard-link) nexts="start save" ;; esac
             n=1
             while :; do
-                prepare "$case_" "$old"
-                status=0
-                strace -f -qq -o /dev/null -e trace="$calls" \
-                    -e inject="$calls:signal=KILL:when=$n" \
-                    "$tool" save "$game" 2 2>"$work/said" || status=$?
+                for next in $nexts; do
+                    prepare "$case_" "$old"
+                    status=0
+                    strace -f -qq -o /dev/null -e trace="$calls" \
+                        -e inject="$calls:signal=KILL:when=$n" \
+                        "$tool" save "$game" 2 2>"$work/said" || status=$?
+                    [ "$status" -eq 137 ] || break
+                    check_left "$case_" "$old" "killed at ${calls%%,*} $n, then $next" "$next"
+                done
                 if [ "$status" -eq 0 ]; then
                     break
                 fi
@@ -151,7 +162,6 @@ kill_points() {
                     fail "$case_, ${calls%%,*} $n: the save failed: $(cat "$work/said")"
                     break
                 fi
-                check_left "$case_" "$old" "killed at ${calls%%,*} $n"
                 n=$((n + 1))
                 if [ "$n" -gt 40 ]; then
                     fail "$case_: more than 40 ${calls%%,*} calls in one save"
