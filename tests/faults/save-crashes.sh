@@ -9,8 +9,8 @@
 #       next start leaves the menu whole, and the next save goes through and
 #       leaves nothing else behind.
 #   save-crashes.sh race SAVE_TOOL   two processes save one menu at once, on the
-#       normal path and in place: every save succeeds and the menu ends up as
-#       one of the two.
+#       normal path, in place and over a foreign menu: every save succeeds, the
+#       menu ends up as one of the two and a foreign one is kept once.
 # As root it runs itself as "nobody": root ignores the folder's permissions.
 set -eu
 
@@ -173,31 +173,37 @@ kill_points() {
     done
 }
 
-# Is the menu one of the two that the racing saves write?
+# Is the menu one of the two that the racing saves write, and the old one kept
+# once when it was foreign?
 check_race() {
     if ! cmp -s "$menu" "$work/third" && ! cmp -s "$menu" "$work/fourth"; then
-        fail "$1: the menu is damaged ($(wc -c <"$menu") bytes)"
+        fail "$2: the menu is damaged ($(wc -c <"$menu") bytes)"
     fi
-    if [ "$(listing)" != "ingame_radio.menu " ]; then
-        fail "$1: left in the menu's folder: $(listing)"
+    if [ "$1" = foreign ] && ! cmp -s "$menu.bak" "$work/foreign"; then
+        fail "$2: the old menu was not kept as .bak"
+    fi
+    if [ "$(listing)" != "$(expected_listing "$1")" ]; then
+        fail "$2: left in the menu's folder: $(listing)"
     fi
 }
 
 races() {
     "$tool" print 3 >"$work/third"
     "$tool" print 4 >"$work/fourth"
-    for case_ in normal in-place; do
+    for case_ in normal in-place foreign; do
+        old=old
+        [ "$case_" = foreign ] && old=foreign
         # One save held up for 0.3 s on entering its n-th call of a kind while
         # the other saves from start to end: each window where the two could
         # meet is opened wide once.
         for calls in $kill_classes; do
-            prepare "$case_" old
+            prepare "$case_" "$old"
             strace -f -qq -o "$work/calls" -e trace="$calls" "$tool" save "$game" 3
             count=$(wc -l <"$work/calls")
             n=1
             while [ "$n" -le "$count" ]; do
                 where="$case_, second save while the first waits at ${calls%%,*} $n"
-                prepare "$case_" old
+                prepare "$case_" "$old"
                 strace -f -qq -o /dev/null -e trace="$calls" \
                     -e inject="$calls:delay_enter=300000:when=$n" \
                     "$tool" save "$game" 3 2>"$work/said3" &
@@ -205,11 +211,12 @@ races() {
                 sleep 0.1
                 "$tool" save "$game" 4 2>"$work/said4" || fail "$where: $(cat "$work/said4")"
                 wait "$first" || fail "$where: the first save: $(cat "$work/said3")"
-                check_race "$where"
+                check_race "$case_" "$where"
                 n=$((n + 1))
             done
         done
-        # And left to run freely.
+        # And left to run freely; only the first save sees a foreign menu.
+        [ "$case_" != foreign ] || continue
         before=$failures
         rounds=20
         saves=25
@@ -222,7 +229,7 @@ races() {
             "$tool" save "$game" 4 "$saves" 2>"$work/said4" || status=$?
             wait "$first" || fail "$case_, round $round: $(sort -u "$work/said3")"
             [ "$status" -eq 0 ] || fail "$case_, round $round: $(sort -u "$work/said4")"
-            check_race "$case_, round $round"
+            check_race "$case_" "$case_, round $round"
             # One damaged round tells all; the rest would only repeat it.
             [ "$failures" -eq "$before" ] || break
             round=$((round + 1))
