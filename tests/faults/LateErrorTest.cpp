@@ -1,8 +1,9 @@
 // Errors that a file system reports late: at the close (NFS and FUSE report
-// failed write-back there) or when the folder is flushed. Local file systems
-// here do not fail on cue, so this program is linked with the C library's
-// fclose and fsync wrapped (-Wl,--wrap): the wrappers fail when a test asks
-// them to and otherwise pass every call through.
+// failed write-back there), at the flush to disk, at the rename or when the
+// folder is flushed. Local file systems here do not fail on cue, so this
+// program is linked with the C library's close, fsync and renameat wrapped
+// (-Wl,--wrap): the wrappers fail when a test asks them to and otherwise pass
+// every call through.
 #include "WriteRadioMenu.h"
 
 #include "TestFolder.h"
@@ -11,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,30 +22,68 @@ namespace {
 
 bool g_failWrittenCloses = false;
 bool g_failFolderFlushes = false;
+int g_folderFlushError = EIO;
+// Folder flushes that still succeed before they start failing.
+int g_folderFlushesToPass = 0;
+bool g_failFileFlushes = false;
+// File flushes that still succeed before they start failing.
+int g_fileFlushesToPass = 0;
+bool g_failRenames = false;
+// The size of each file flushed to disk, in order.
+std::vector<long long> g_flushedSizes;
 
 } // namespace
 
-extern "C" int __real_fclose(std::FILE *file);
+extern "C" int __real_close(int descriptor);
 extern "C" int __real_fsync(int descriptor);
+extern "C" int __real_renameat(int fromFolder, const char *from, int toFolder, const char *to);
 
-// Only files open for writing can lose data at the close.
-extern "C" int __wrap_fclose(std::FILE *file) {
-    const bool written = (fcntl(fileno(file), F_GETFL) & O_ACCMODE) != O_RDONLY;
-    const int result = __real_fclose(file);
+// Only regular files open for writing can lose data at the close.
+extern "C" int __wrap_close(int descriptor) {
+    struct stat entry {};
+    const bool written = fstat(descriptor, &entry) == 0 && S_ISREG(entry.st_mode) &&
+                         (fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    const int result = __real_close(descriptor);
     if (g_failWrittenCloses && written) {
         errno = EIO;
-        return EOF;
+        return -1;
     }
     return result;
 }
 
 extern "C" int __wrap_fsync(int descriptor) {
     struct stat entry {};
-    if (g_failFolderFlushes && fstat(descriptor, &entry) == 0 && S_ISDIR(entry.st_mode)) {
+    if (fstat(descriptor, &entry) == 0) {
+        if (S_ISREG(entry.st_mode)) {
+            g_flushedSizes.push_back(static_cast<long long>(entry.st_size));
+        }
+        if (g_failFolderFlushes && S_ISDIR(entry.st_mode) && g_folderFlushesToPass > 0) {
+            --g_folderFlushesToPass;
+            return __real_fsync(descriptor);
+        }
+        if (g_failFileFlushes && S_ISREG(entry.st_mode) && g_fileFlushesToPass > 0) {
+            --g_fileFlushesToPass;
+            return __real_fsync(descriptor);
+        }
+        if (g_failFileFlushes && S_ISREG(entry.st_mode)) {
+            g_failFileFlushes = false; // once: putting the old bytes back flushes again
+            errno = EIO;
+            return -1;
+        }
+        if (g_failFolderFlushes && S_ISDIR(entry.st_mode)) {
+            errno = S_ISDIR(entry.st_mode) ? g_folderFlushError : EIO;
+            return -1;
+        }
+    }
+    return __real_fsync(descriptor);
+}
+
+extern "C" int __wrap_renameat(int fromFolder, const char *from, int toFolder, const char *to) {
+    if (g_failRenames) {
         errno = EIO;
         return -1;
     }
-    return __real_fsync(descriptor);
+    return __real_renameat(fromFolder, from, toFolder, to);
 }
 
 namespace varnholt {
@@ -55,13 +96,24 @@ const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
 
 class LateErrors : public testing::Test {
 protected:
-    void SetUp() override { m_game.AddGameExecutable(); }
+    void SetUp() override {
+        m_game.AddGameExecutable();
+        setenv("XDG_STATE_HOME", m_state.Path().c_str(), 1);
+        g_flushedSizes.clear();
+    }
     void TearDown() override {
         g_failWrittenCloses = false;
         g_failFolderFlushes = false;
+        g_failFileFlushes = false;
+        g_failRenames = false;
+        g_folderFlushError = EIO;
+        g_folderFlushesToPass = 0;
+        g_fileFlushesToPass = 0;
+        unsetenv("XDG_STATE_HOME");
     }
 
     test::TestFolder m_game;
+    test::TestFolder m_state; // where saves in place keep their journal
 };
 
 TEST_F(LateErrors, AFailedCloseFailsTheSave) {
@@ -98,6 +150,73 @@ TEST_F(LateErrors, AFailedFolderFlushIsReported) {
                                    ": Input/output error.\nThe new radio menu is in place but "
                                    "may not survive a power cut.");
     EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), test::Fixture("default.menu"));
+}
+
+// Each fault on both paths: by rename, and in place (a menu with a second hard
+// link is overwritten, so that both names see the new menu).
+TEST_F(LateErrors, AFailureBeforeTheMenuIsReplacedChangesNothingAndLeavesNothing) {
+    struct Case {
+        const char *name;
+        bool *fault;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"flush_of_the_new_file", &g_failFileFlushes, false},
+        {"flush_in_place", &g_failFileFlushes, true},
+        {"rename", &g_failRenames, false},
+        {"close_of_the_new_file", &g_failWrittenCloses, false},
+    };
+    for (const Case &fault : cases) {
+        SCOPED_TRACE(fault.name);
+        fs::remove_all(m_game.Path() / "base");
+        fs::remove_all(m_game.Path() / "other");
+        m_game.WriteFile(kMenu, kOldMenu);
+        if (fault.inPlace) {
+            fs::create_directory(m_game.Path() / "other");
+            fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
+        }
+        const std::string before = m_game.Snapshot();
+        *fault.fault = true;
+        g_fileFlushesToPass = fault.inPlace ? 1 : 0; // the journal's
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        *fault.fault = false;
+        EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                       ": Input/output error.\nThe radio menu was not changed.");
+        EXPECT_EQ(m_game.Snapshot(), before);
+        EXPECT_EQ(m_state.Listing().find(".journal"), std::string::npos) << m_state.Listing();
+    }
+}
+
+// The stream's last block reaches the file only at its flush: a flush to disk
+// before that would make durable a cut-short menu.
+TEST_F(LateErrors, TheNewFileIsFlushedToDiskAtItsFinalSize) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    ASSERT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message, "Radio Menu is now changed");
+    ASSERT_FALSE(g_flushedSizes.empty());
+    EXPECT_EQ(g_flushedSizes.front(), static_cast<long long>(test::Fixture("default.menu").size()));
+}
+
+// Some file systems cannot flush a folder and say so with EINVAL.
+TEST_F(LateErrors, AFolderThatCannotBeFlushedCountsAsFlushed) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    g_failFolderFlushes = true;
+    g_folderFlushError = EINVAL;
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message, "Radio Menu is now changed");
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), test::Fixture("default.menu"));
+}
+
+// The copy is all that is left of the old menu then: the player must hear where.
+TEST_F(LateErrors, AFailedFolderFlushAfterAForeignMenuSaysWhereItWasKept) {
+    m_game.WriteFile(kMenu, "a hand-made menu\n");
+    g_failFolderFlushes = true;
+    g_folderFlushesToPass = 1; // the one after the copy was linked to its name
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    EXPECT_EQ(outcome.message,
+              "Could not save " + kMenu.string() +
+                  ": Input/output error.\nThe new radio menu is in place but may not survive a "
+                  "power cut.\nThe old menu was kept as " +
+                  (fs::path(kMenu) += ".bak").string() + ".");
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / (fs::path(kMenu) += ".bak")), "a hand-made menu\n");
 }
 
 } // namespace

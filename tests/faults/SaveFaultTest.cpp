@@ -247,7 +247,9 @@ protected:
         }
         m_game.AddGameExecutable();
         m_game.WriteFile(kMenu, kOldMenu);
+        setenv("XDG_STATE_HOME", m_state.Path().c_str(), 1);
     }
+    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
 
     void LockMenuFolder() const {
         fs::permissions(m_game.Path() / kMenu.parent_path(),
@@ -255,6 +257,7 @@ protected:
     }
 
     test::TestFolder m_game;
+    test::TestFolder m_state; // where saves in place keep their journal
 };
 
 // No new file may be made in the folder, but the menu itself may be written:
@@ -289,19 +292,21 @@ TEST_F(Unprivileged, AnInPlaceSaveThatFailsHalfwayPutsTheOldMenuBack) {
     EXPECT_EQ(m_game.Snapshot(), before);
 }
 
-// The limit also stops the old bytes from going back: the player must hear
-// that the menu may be damaged, not that it is unchanged.
-TEST_F(Unprivileged, AnInPlaceSaveThatCannotPutTheOldMenuBackSaysSo) {
+// The limit also stops the old bytes from going to the journal: then the menu
+// is not touched at all, rather than overwritten without a way back.
+TEST_F(Unprivileged, AnInPlaceSaveThatCannotKeepTheOldMenuAsideChangesNothing) {
     m_game.WriteFile(kMenu, kOldMenu + std::string(10000, 'x'));
     LockMenuFolder();
+    const std::string before = m_game.Snapshot();
     EXPECT_EQ(test::RunInChild([&] {
                   LimitFileSize(5000);
                   return WriteRadioMenu(kChoices, m_game.Path()).message ==
-                         "Could not save " + kMenu.string() +
-                             ": File too large; putting the old contents back failed too: File "
-                             "too large.\nThe radio menu may be damaged.";
+                         FailedMessage("its old contents could not be kept in " +
+                                       (m_state.Path() / "varnholt").string() +
+                                       " for a save in place (File too large)");
               }),
               "");
+    EXPECT_EQ(m_game.Snapshot(), before);
 }
 
 TEST_F(Unprivileged, MenuFileWritableOnlyByOthers) {
