@@ -13,8 +13,8 @@ namespace varnholt {
 // overwritten, its old bytes (and the new ones) go to a journal in the user's
 // own state folder, $XDG_STATE_HOME/varnholt (by default
 // ~/.local/state/varnholt), flushed to disk and naming the file, with the new
-// bytes' size and digest; the journal goes once the new bytes are on disk. One journal per file, named after its
-// device and inode.
+// bytes' size and digest; the journal goes once the new bytes are on disk. One journal per file,
+// named after its device and inode.
 
 // Writes the journal for the file with status `file`, found at `path`, and
 // flushes it. On failure, returns the reason.

@@ -40,7 +40,7 @@ bool RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status) {
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
                           std::size_t largest) {
     const WalkedPath walked = WalkBelow(base, relative);
-    if (walked.folderMissing) {
+    if (walked.folderMissing || walked.notRegular) {
         return {};
     }
     if (walked.problem) {

@@ -69,9 +69,6 @@ std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_vi
     if (auto reason = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*reason));
     }
-    std::error_code error;
-    const bool replacing = fs::exists(target, error);
-
     fs::path temporaryPath;
     FileHandle file = CreateTemporaryBeside(target, temporaryPath);
     if (!file) {

@@ -1,5 +1,6 @@
 #include "ReplaceFileBelow.h"
 
+#include "BackupCopy.h"
 #include "FileHandle.h"
 #include "RemoveUnlessKept.h"
 #include "ReplaceFile.h"

@@ -115,6 +115,16 @@ WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
             if (++links > kMostLinks) {
                 return Stopped("its links lead round in a loop");
             }
+            // Some links, such as /proc/self/fd/1, lead to their file without
+            // naming it; the system's own look-up says what they lead to. Only
+            // for the message: nothing is opened through it.
+            struct stat aimed {};
+            if (fstatat(folder.Get(), name.c_str(), &aimed, 0) == 0 && !S_ISREG(aimed.st_mode) &&
+                !S_ISDIR(aimed.st_mode)) {
+                WalkedPath walked = Stopped("it is not a regular file");
+                walked.notRegular = true;
+                return walked;
+            }
             std::string target;
             if (auto failure = ReadLink(entry.Get(), target)) {
                 return Stopped(*failure);

@@ -25,6 +25,9 @@ struct WalkedPath {
     std::optional<std::string> problem;
     // Set with the problem when a folder on the way is missing or no folder.
     bool folderMissing = false;
+    // Set with the problem when a link leads to something other than a
+    // regular file or a folder.
+    bool notRegular = false;
 };
 
 // As many links in a row as Linux follows before it reports a loop.

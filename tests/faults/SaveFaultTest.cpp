@@ -95,40 +95,73 @@ protected:
 };
 
 // A save run with sudo must not leave the player's menu owned by root, where
-// every later save by the player would be refused.
+// every later save by the player would be refused; nor a menu shared with a
+// group without that group.
 TEST_F(AsRoot, KeepsTheOwnerGroupAndModeOfSomeoneElsesMenu) {
-    test::TestFolder game;
-    game.AddGameExecutable();
-    game.WriteFile(kMenu, kOldMenu);
-    const fs::path menu = game.Path() / kMenu;
-    ASSERT_EQ(chown(menu.c_str(), test::Nobody().user, test::Nobody().group), 0);
-    ASSERT_EQ(chmod(menu.c_str(), 0640), 0);
+    struct Case {
+        const char *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"another_user", test::Nobody().user, test::Nobody().group, 0640},
+        {"only_the_group_differs", 0, test::Nobody().group, 0664},
+    };
+    for (const Case &menuOf : cases) {
+        SCOPED_TRACE(menuOf.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile(kMenu, kOldMenu);
+        const fs::path menu = game.Path() / kMenu;
+        ASSERT_EQ(chown(menu.c_str(), menuOf.owner, menuOf.group), 0);
+        ASSERT_EQ(chmod(menu.c_str(), menuOf.mode), 0);
 
-    ASSERT_EQ(WriteRadioMenu(kChoices, game.Path()).message, kSaved);
-    struct stat saved {};
-    ASSERT_EQ(stat(menu.c_str(), &saved), 0);
-    EXPECT_EQ(saved.st_uid, test::Nobody().user);
-    EXPECT_EQ(saved.st_gid, test::Nobody().group);
-    EXPECT_EQ(saved.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+        ASSERT_EQ(WriteRadioMenu(kChoices, game.Path()).message, kSaved);
+        struct stat saved {};
+        ASSERT_EQ(stat(menu.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, menuOf.owner);
+        EXPECT_EQ(saved.st_gid, menuOf.group);
+        EXPECT_EQ(saved.st_mode & 07777, menuOf.mode);
+        EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+    }
 }
 
 // In a folder that others may write, someone else could plant the link and aim
-// it at any file of the player's, or under sudo at a system file.
+// it at any file of the player's, or under sudo at a system file; a link in
+// place of a folder on the way does the same for the whole folder.
 TEST_F(AsRoot, RefusesALinkThatBelongsToSomeoneElse) {
-    test::TestFolder game;
-    game.AddGameExecutable();
-    game.WriteFile("victim", "precious");
-    fs::create_directories(game.Path() / kMenu.parent_path());
-    fs::create_symlink(game.Path() / "victim", game.Path() / kMenu);
-    ASSERT_EQ(lchown((game.Path() / kMenu).c_str(), test::Nobody().user, test::Nobody().group), 0);
-    const std::string before = game.Snapshot();
+    struct Case {
+        const char *name;
+        fs::path link;
+        fs::path aim;
+    };
+    const Case cases[] = {
+        {"the_menu", kMenu, "victim/ingame_radio.menu"},
+        {"its_folder", kMenu.parent_path(), "victim"},
+    };
+    for (const Case &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile("victim/ingame_radio.menu", "precious");
+        fs::create_directories(game.Path() / kMenu.parent_path());
+        fs::remove(game.Path() / planted.link);
+        fs::create_symlink(game.Path() / planted.aim, game.Path() / planted.link);
+        ASSERT_EQ(
+            lchown((game.Path() / planted.link).c_str(), test::Nobody().user, test::Nobody().group),
+            0);
+        const std::string before = game.Snapshot();
 
-    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
-              FailedMessage("the link " + kMenu.string() +
-                            " belongs to user nobody, neither to you nor to root, so it is "
-                            "not followed"));
-    EXPECT_EQ(game.Snapshot(), before);
+        const std::string refused = "the link " + planted.link.string() +
+                                    " belongs to user nobody, neither to you nor to root, so it "
+                                    "is not followed";
+        EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, FailedMessage(refused));
+        EXPECT_EQ(game.Snapshot(), before);
+        EXPECT_EQ(ReadRadioMenu(game.Path()).problem, "Could not read " + kMenu.string() + ": " +
+                                                          refused +
+                                                          ".\nThe lists start without choices.");
+    }
 }
 
 TEST_F(AsRoot, AnUnprivilegedSaveFollowsRootsLink) {
