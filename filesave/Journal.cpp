@@ -136,8 +136,8 @@ std::optional<std::string> WriteJournal(const struct stat &file, const fs::path 
     }
     fs::path partial = journal;
     partial += ".partial";
-    Descriptor out(
-        open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Descriptor out(openat(AT_FDCWD, partial.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.IsOpen()) {
         return failed(LastErrorText());
     }

@@ -24,7 +24,16 @@ struct ReplacePolicy {
     // A file larger than this is neither replaced nor copied, nor read to the
     // end to decide: it cannot be one the caller wrote.
     std::size_t largestFile = 1024 * 1024;
+    // How many of the file's folders below the base existed before the caller
+    // made the rest: each folder made is flushed into its parent, so that it
+    // survives a power cut with the file. Unset: none was made.
+    std::optional<std::size_t> foldersThatExisted;
 };
+
+// How many of the folders of `relative` below `base`, from the outermost, are
+// there: for ReplacePolicy::foldersThatExisted.
+[[nodiscard]] std::size_t ExistingFolderLevels(const std::filesystem::path &base,
+                                               const std::filesystem::path &relative);
 
 struct ReplaceOutcome {
     // Set when the replacement failed; the copy, if any, was not kept then

@@ -395,12 +395,39 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     return outcome;
 }
 
+// Flushes the parent of each folder of `relative` after the first `existed`,
+// so that folders just made survive a power cut with the file in them.
+std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path &relative,
+                                           std::size_t existed) {
+    fs::path parent = base.empty() ? fs::path(".") : base;
+    std::size_t level = 0;
+    for (const fs::path &part : relative.parent_path()) {
+        if (level++ >= existed) {
+            Descriptor folder(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!folder.IsOpen()) {
+                return LastErrorText();
+            }
+            if (auto failure = FlushFolder(folder.Get())) {
+                return failure;
+            }
+        }
+        parent /= part;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
                                 std::string_view bytes, const ReplacePolicy &policy) {
     if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
         return Unchanged(std::move(*missing));
+    }
+    if (policy.foldersThatExisted) {
+        if (auto failure = FlushNewFolders(base, relative, *policy.foldersThatExisted)) {
+            return Unchanged("the folders just made could not be flushed to disk (" + *failure +
+                             ")");
+        }
     }
     // Another save may replace the file while this one waits for its turn:
     // then the walk starts again, to the file that now has the name.

@@ -52,11 +52,14 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         return {SaveOutcome::Result::NotGameFolder, "Error! Place this program in SoFII folder"};
     }
 
+    const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
     auto directory = (gameFolder / menu_format::MenuDirectory()).native();
     CreateNewDirectory(directory);
-    const ReplaceOutcome replaced = ReplaceFileBelow(
-        gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
-        ReplacePolicy{.keepCopyFirst = IsForeignMenu, .largestFile = menu_format::kLargestMenu});
+    const ReplaceOutcome replaced =
+        ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
+                         ReplacePolicy{.keepCopyFirst = IsForeignMenu,
+                                       .largestFile = menu_format::kLargestMenu,
+                                       .foldersThatExisted = existed});
     if (replaced.tooLarge) {
         return Failed(std::string(menu_format::kTooLarge));
     }

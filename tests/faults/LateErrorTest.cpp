@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -29,10 +31,28 @@ bool g_failFileFlushes = false;
 // File flushes that still succeed before they start failing.
 int g_fileFlushesToPass = 0;
 bool g_failRenames = false;
-// The size of each file flushed to disk, in order.
+// The size of each file flushed to disk, in order, and the folders flushed.
 std::vector<long long> g_flushedSizes;
+std::vector<ino_t> g_flushedFolders;
 
 } // namespace
+
+// The permission bits of each file created, in order.
+static std::vector<unsigned> g_createdModes;
+
+extern "C" int __real_openat(int folder, const char *name, int flags, ...);
+
+extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
+    unsigned mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        std::va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, unsigned);
+        va_end(arguments);
+        g_createdModes.push_back(mode);
+    }
+    return __real_openat(folder, name, flags, mode);
+}
 
 extern "C" int __real_close(int descriptor);
 extern "C" int __real_fsync(int descriptor);
@@ -56,6 +76,9 @@ extern "C" int __wrap_fsync(int descriptor) {
     if (fstat(descriptor, &entry) == 0) {
         if (S_ISREG(entry.st_mode)) {
             g_flushedSizes.push_back(static_cast<long long>(entry.st_size));
+        }
+        if (S_ISDIR(entry.st_mode)) {
+            g_flushedFolders.push_back(entry.st_ino);
         }
         if (g_failFolderFlushes && S_ISDIR(entry.st_mode) && g_folderFlushesToPass > 0) {
             --g_folderFlushesToPass;
@@ -100,6 +123,8 @@ protected:
         m_game.AddGameExecutable();
         setenv("XDG_STATE_HOME", m_state.Path().c_str(), 1);
         g_flushedSizes.clear();
+        g_flushedFolders.clear();
+        g_createdModes.clear();
     }
     void TearDown() override {
         g_failWrittenCloses = false;
@@ -194,6 +219,56 @@ TEST_F(LateErrors, TheNewFileIsFlushedToDiskAtItsFinalSize) {
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message, "Radio Menu is now changed");
     ASSERT_FALSE(g_flushedSizes.empty());
     EXPECT_EQ(g_flushedSizes.front(), static_cast<long long>(test::Fixture("default.menu").size()));
+}
+
+// Another user watching the folder must never open the new file, nor the copy
+// or the journal, while it is still readable by others: each is created
+// private and given the old file's mode only once it is its own.
+TEST_F(LateErrors, EveryFileASaveCreatesStartsPrivate) {
+    struct Case {
+        const char *name;
+        const char *menu;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"by_rename", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", false},
+        {"with_a_copy", "a hand-made menu\n", false},
+        {"in_place", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", true},
+    };
+    for (const Case &save : cases) {
+        SCOPED_TRACE(save.name);
+        fs::remove_all(m_game.Path() / "base");
+        fs::remove_all(m_game.Path() / "other");
+        m_game.WriteFile(kMenu, save.menu);
+        fs::permissions(m_game.Path() / kMenu, fs::perms(0644));
+        if (save.inPlace) {
+            fs::create_directory(m_game.Path() / "other");
+            fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
+        }
+        g_createdModes.clear();
+        ASSERT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).result, SaveOutcome::Result::Saved);
+        EXPECT_FALSE(g_createdModes.empty());
+        for (const unsigned mode : g_createdModes) {
+            EXPECT_EQ(mode, 0600u);
+        }
+        struct stat saved {};
+        ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, 0644u);
+    }
+}
+
+// A folder just made is an entry in its parent: without the parent's flush, a
+// power cut can take the folder and the new menu in it.
+TEST_F(LateErrors, TheFoldersMadeByTheFirstSaveAreFlushedIntoTheirParents) {
+    ASSERT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message, "Radio Menu is now changed");
+    for (const fs::path &parent :
+         {fs::path(), fs::path("base"), fs::path("base") / "mp", fs::path("base") / "mp" / "ui"}) {
+        struct stat folder {};
+        ASSERT_EQ(stat((m_game.Path() / parent).c_str(), &folder), 0);
+        EXPECT_NE(std::find(g_flushedFolders.begin(), g_flushedFolders.end(), folder.st_ino),
+                  g_flushedFolders.end())
+            << "not flushed: " << (m_game.Path() / parent);
+    }
 }
 
 // Some file systems cannot flush a folder and say so with EINVAL.
