@@ -267,6 +267,25 @@ TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
     }
 }
 
+// The kernel's vfat driver refuses a mode change with EPERM, and the folder
+// flush with EINVAL on some kernels: neither may fail the save.
+TEST_F(AsRoot, SavesOnAKernelMountedFatDrive) {
+    test::TestFolder place;
+    const test::Mount mount = test::Mount::KernelFat(place.Path());
+    if (!mount.Problem().empty()) {
+        GTEST_SKIP() << "cannot mount a FAT image with the kernel's driver here: "
+                     << mount.Problem();
+    }
+    const fs::path game = mount.Path();
+    std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
+    ASSERT_NE(exe, nullptr);
+    std::fclose(exe);
+    for (const MenuChoices &choices : {MenuChoices{}, kChoices, kChoices}) {
+        ASSERT_EQ(WriteRadioMenu(choices, game).message, kSaved);
+        EXPECT_EQ(ReadRadioMenu(game).choices.positions, choices.positions);
+    }
+}
+
 class Unprivileged : public testing::Test {
 protected:
     void SetUp() override {
