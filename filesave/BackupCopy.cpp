@@ -60,7 +60,12 @@ std::optional<std::string> WriteBackupCopy(const fs::path &backup, std::string_v
     }
     // Without MOVEFILE_REPLACE_EXISTING: an existing copy is never replaced.
     if (MoveFileExW(temporaryPath.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-        return WindowsErrorText(GetLastError());
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            errno = EEXIST; // in the same words as everywhere else
+            return LastErrorText();
+        }
+        return WindowsErrorText(error);
     }
     temporary.Keep();
     return std::nullopt;
