@@ -186,6 +186,44 @@ TEST_F(AsRoot, AnUnprivilegedSaveFollowsRootsLink) {
     EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
 }
 
+// A member of the menu's group saving another user's group-writable menu: a
+// new file would be the saver's own, so the menu is overwritten in place and
+// keeps its owner.
+TEST_F(AsRoot, AGroupMemberSavingAnothersMenuKeepsItsOwner) {
+    test::TestFolder game;
+    test::TestFolder state;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, kOldMenu);
+    const fs::path menu = game.Path() / kMenu;
+    ASSERT_EQ(chown(menu.c_str(), 0, test::Nobody().group), 0);
+    ASSERT_EQ(chmod(menu.c_str(), 0664), 0);
+    for (const fs::path &folder : {game.Path() / "base" / "mp" / "ui", state.Path()}) {
+        ASSERT_EQ(chown(folder.c_str(), test::Nobody().user, test::Nobody().group), 0);
+    }
+    fs::permissions(game.Path(), fs::perms::others_exec, fs::perm_options::add);
+    for (const fs::path &level : {game.Path() / "base", game.Path() / "base" / "mp"}) {
+        fs::permissions(level, fs::perms::others_exec, fs::perm_options::add);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(menu.c_str(), &before), 0);
+
+    EXPECT_EQ(test::RunInChild([&] {
+                  setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                  return test::BecomeNobody() &&
+                         WriteRadioMenu(kChoices, game.Path()).message == kSaved;
+              }),
+              "");
+    struct stat after {};
+    ASSERT_EQ(stat(menu.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, test::Nobody().group);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(test::ReadBytes(menu), RenderRadioMenu(kChoices));
+    EXPECT_EQ(game.Listing(),
+              "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n");
+}
+
 // File systems that fail the save in ways root cannot bypass.
 struct SmallFileSystem {
     const char *name;
