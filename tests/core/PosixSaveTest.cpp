@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -106,6 +107,28 @@ TEST_F(PosixSave, TheCleanUpSparesATemporaryFileThatALiveSaveHolds) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_FALSE(fs::exists(dead));
     close(held);
+}
+
+// Two saves of one menu take turns: a save waits while another holds the
+// menu's lock, and then saves the menu that is there by then.
+TEST_F(PosixSave, ASaveWaitsWhileAnotherHoldsTheMenu) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    const int held = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        close(held); // the lock is the parent's, not shared with the child
+        _exit(WriteRadioMenu(kChoices, m_game.Path()).message == kSaved ? 0 : 1);
+    }
+    usleep(200'000);
+    EXPECT_EQ(test::ReadBytes(Menu()), kOldMenu) << "saved while the menu was held";
+    close(held);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
 }
 
 // A sparse file of 15 TB as the menu, or a link to one that anyone planted:

@@ -15,10 +15,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -52,6 +54,21 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
         g_createdModes.push_back(mode);
     }
     return __real_openat(folder, name, flags, mode);
+}
+
+// Set: the file system keeps no access lists.
+static bool g_refuseAccessLists = false;
+
+extern "C" int __real_fsetxattr(int descriptor, const char *name, const void *value,
+                                std::size_t size, int flags);
+
+extern "C" int __wrap_fsetxattr(int descriptor, const char *name, const void *value,
+                                std::size_t size, int flags) {
+    if (g_refuseAccessLists && std::strcmp(name, "system.posix_acl_access") == 0) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    return __real_fsetxattr(descriptor, name, value, size, flags);
 }
 
 extern "C" int __real_close(int descriptor);
@@ -125,6 +142,7 @@ protected:
         g_flushedSizes.clear();
         g_flushedFolders.clear();
         g_createdModes.clear();
+        g_refuseAccessLists = false;
     }
     void TearDown() override {
         g_failWrittenCloses = false;
@@ -255,6 +273,27 @@ TEST_F(LateErrors, EveryFileASaveCreatesStartsPrivate) {
         ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &saved), 0);
         EXPECT_EQ(saved.st_mode & 07777, 0644u);
     }
+}
+
+// Where the access list cannot be copied, the mode's group bits (the list's
+// mask, rw-) would give the owning group more than the list did (r--): they
+// are narrowed to that, and the player hears what was not kept.
+TEST_F(LateErrors, AnAccessListThatCannotBeKeptNeverWidensAccess) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    const fs::path menu = m_game.Path() / kMenu;
+    if (std::system(("setfacl -m u:nobody:rw,g::r '" + menu.string() + "' 2>/dev/null").c_str()) !=
+        0) {
+        GTEST_SKIP() << "setfacl is missing, or this file system keeps no access lists";
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(menu.c_str(), &before), 0);
+    ASSERT_EQ(before.st_mode & 070, 060u) << "the premise: the mask shows as rw-";
+    g_refuseAccessLists = true;
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message,
+              "Radio Menu is now changed\nThe old menu's access list could not be kept.");
+    struct stat after {};
+    ASSERT_EQ(stat(menu.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, (before.st_mode & 07707) | 040);
 }
 
 // A folder just made is an entry in its parent: without the parent's flush, a
