@@ -1,10 +1,15 @@
 #include "BackupCopy.h"
 
 #include "FileHandle.h"
+#include "TemporaryName.h"
+#include "WindowsErrorText.h"
 #include "WriteNewFile.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <random>
 #include <system_error>
+
+#include <windows.h>
 
 namespace varnholt {
 
@@ -18,60 +23,67 @@ fs::path BackupPathOf(const fs::path &file) {
     return backup;
 }
 
-// Creates `backup` exclusively, so that an existing file or link of that name
-// fails with "File exists", and fills it from `source`.
-std::optional<std::string> WriteBackupCopy(const fs::path &backup, const fs::path &original,
-                                           std::FILE *source) {
-    FileHandle file = CreateNewFile(backup);
+bool HoldsExactly(const fs::path &path, std::string_view bytes) {
+    OpenedFile opened = OpenRegularFile(path);
+    if (opened.status != OpenedFile::Status::Opened) {
+        return false;
+    }
+    std::string held;
+    char buffer[64 * 1024];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
+        held.append(buffer, count);
+        if (held.size() > bytes.size()) {
+            return false;
+        }
+    }
+    return std::ferror(opened.file.get()) == 0 && held == bytes;
+}
+
+std::optional<std::string> WriteBackupCopy(const fs::path &backup, std::string_view bytes) {
+    std::random_device seed;
+    std::minstd_rand numbers(seed());
+    fs::path temporaryPath;
+    FileHandle file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        temporaryPath = TemporaryNameBeside(backup, numbers());
+        file = CreateNewFile(temporaryPath);
+        if (!file && errno != EEXIST) {
+            return LastErrorText();
+        }
+    }
     if (!file) {
         return LastErrorText();
     }
-    RemoveUnlessKept created(backup);
-    if (auto failure = CopyIntoNewFile(std::move(file), source, original)) {
+    RemoveUnlessKept temporary(temporaryPath);
+    if (auto failure = WriteNewFile(std::move(file), bytes)) {
         return failure;
     }
-    created.Keep();
-    return std::nullopt;
-}
-
-// Reads what is left of `file`. On failure, returns the reason in the
-// operating system's words.
-std::optional<std::string> ReadRest(std::FILE *file, std::string &bytes) {
-    char buffer[64 * 1024];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, file)) {
-        bytes.append(buffer, count);
+    // Without MOVEFILE_REPLACE_EXISTING: an existing copy is never replaced.
+    if (MoveFileExW(temporaryPath.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            errno = EEXIST; // in the same words as everywhere else
+            return LastErrorText();
+        }
+        return WindowsErrorText(error);
     }
-    if (std::ferror(file) != 0) {
-        return LastErrorText();
-    }
+    temporary.Keep();
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<CopyFailure> KeepCopyIfNeeded(const fs::path &file, const NeedsCopyTest &needsCopy,
+std::optional<CopyFailure> KeepCopyIfNeeded(const fs::path &file, std::string_view bytes,
+                                            const NeedsCopyTest &needsCopy,
                                             std::optional<RemoveUnlessKept> &copy) {
-    const auto unreadable = [](const std::string &reason) {
-        return CopyFailure{CopyFailure::Step::Reading, reason, {}};
-    };
-    OpenedFile opened = OpenRegularFile(file);
-    if (opened.status == OpenedFile::Status::Absent) {
-        return std::nullopt;
-    }
-    if (opened.status == OpenedFile::Status::Failed) {
-        return unreadable(LastErrorText());
-    }
-    FileHandle source = std::move(opened.file);
-    std::string bytes;
-    if (auto failure = ReadRest(source.get(), bytes)) {
-        return unreadable(*failure);
-    }
     if (!needsCopy(bytes)) {
         return std::nullopt;
     }
-    std::rewind(source.get());
     const fs::path path = BackupPathOf(file);
-    if (auto failure = WriteBackupCopy(path, file, source.get())) {
+    if (HoldsExactly(path, bytes)) {
+        return std::nullopt;
+    }
+    if (auto failure = WriteBackupCopy(path, bytes)) {
         return CopyFailure{CopyFailure::Step::Copying, *failure, path};
     }
     copy.emplace(path);

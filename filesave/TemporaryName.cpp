@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 constexpr const char *kInfix = ".varnholt-";
 constexpr const char *kSuffix = ".tmp";
 
-// True when `fileName` has exactly the form of TemporaryNameBeside's names for
-// a target named `targetName`.
+} // namespace
+
 bool IsTemporaryNameOf(const fs::path &fileName, const fs::path &targetName) {
     const fs::path::string_type prefix = targetName.native() + fs::path(kInfix).native();
     const fs::path::string_type suffix = fs::path(kSuffix).native();
@@ -27,8 +27,6 @@ bool IsTemporaryNameOf(const fs::path &fileName, const fs::path &targetName) {
         prefix.size(), name.size() - prefix.size() - suffix.size());
     return std::all_of(digits.begin(), digits.end(), [](auto c) { return c >= '0' && c <= '9'; });
 }
-
-} // namespace
 
 fs::path TemporaryNameBeside(const fs::path &target, unsigned number) {
     fs::path name = target;

@@ -72,23 +72,30 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
 }
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
-    ChoicesCollector collector;
-    MenuLineSplitter lines;
     const ReadOutcome read =
-        ReadFileBelow(gameFolder, menu_format::MenuFile(),
-                      [&](std::string_view block) { lines.Feed(block, collector); });
+        ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
+    const std::string name = menu_format::MenuFile().string();
     switch (read.status) {
     case ReadOutcome::Status::Absent:
         return {};
+    case ReadOutcome::Status::TooLarge:
+        return {{},
+                "Could not read " + name + ": " + std::string(menu_format::kTooLarge) +
+                    ".\nThe lists start without choices."};
     case ReadOutcome::Status::Failed:
         return {{},
-                "Could not read " + menu_format::MenuFile().string() + ": " + read.reason +
+                "Could not read " + name + ": " + read.reason +
                     ".\nThe lists start without choices."};
     case ReadOutcome::Status::Read:
         break;
     }
-    lines.Finish(collector);
-    return {collector.Choices(), std::nullopt};
+    LoadedMenu loaded{ParseRadioMenu(read.bytes), std::nullopt};
+    if (read.restored) {
+        loaded.problem = "A save of " + name +
+                         " was cut short and left it damaged, so the menu it replaced was put "
+                         "back.";
+    }
+    return loaded;
 }
 
 } // namespace varnholt

@@ -52,21 +52,33 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         return {SaveOutcome::Result::NotGameFolder, "Error! Place this program in SoFII folder"};
     }
 
+    const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
     auto directory = (gameFolder / menu_format::MenuDirectory()).native();
     CreateNewDirectory(directory);
     const ReplaceOutcome replaced =
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
-                         ReplacePolicy{.keepCopyFirst = IsForeignMenu});
+                         ReplacePolicy{.keepCopyFirst = IsForeignMenu,
+                                       .largestFile = menu_format::kLargestMenu,
+                                       .foldersThatExisted = existed});
+    if (replaced.tooLarge) {
+        return Failed(std::string(menu_format::kTooLarge));
+    }
     if (replaced.copyFailure) {
         return Failed(CopyFailureReason(*replaced.copyFailure));
     }
+    const std::string keptAs = replaced.keptCopy.empty() ? std::string()
+                                                         : "\nThe old menu was kept as " +
+                                                               replaced.keptCopy.string() + ".";
     if (replaced.failure) {
-        return Failed(replaced.failure->reason, replaced.failure->left);
+        SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
+        failed.message += keptAs;
+        return failed;
     }
 
     std::string message = "Radio Menu is now changed";
-    if (!replaced.keptCopy.empty()) {
-        message += "\nThe old menu was kept as " + replaced.keptCopy.string() + ".";
+    message += keptAs;
+    for (const std::string &lost : replaced.notKept) {
+        message += "\nThe old menu's " + lost + " could not be kept.";
     }
     return {SaveOutcome::Result::Saved, std::move(message)};
 }
