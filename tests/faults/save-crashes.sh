@@ -106,9 +106,20 @@ check_left() {
         fail "$case_, $where: the new menu is in place but the old one was not kept"
     fi
     if [ "$4" = start ]; then
+        torn=no
+        if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
+            torn=yes
+        fi
         "$tool" start "$game" 2>"$work/said" || fail "$case_, $where: the start failed: $(cat "$work/said")"
         if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new"; then
             fail "$case_, $where: after the start the menu is neither the old nor the new one"
+        fi
+        # The player hears of a menu put back, and of nothing else.
+        if [ "$torn" = yes ] && ! grep -q "cut short" "$work/said"; then
+            fail "$case_, $where: the start put the old menu back without a word"
+        fi
+        if [ "$torn" = no ] && [ -s "$work/said" ]; then
+            fail "$case_, $where: the start said: $(cat "$work/said")"
         fi
     fi
     if ! "$tool" save "$game" 2 2>"$work/said"; then
@@ -130,15 +141,16 @@ check_left() {
     fi
 }
 
-# The calls each class stands for, named by its first.
-kill_classes="write,pwrite64,writev,pwritev,pwritev2,copy_file_range,sendfile ftruncate,truncate
-    fsync,fdatasync rename,renameat,renameat2,link,linkat unlink,unlinkat"
+# The system calls a save is killed or held up at. strace counts each call on
+# its own, so "the n-th" is the n-th of one call.
+save_calls="write pwrite64 writev pwritev pwritev2 copy_file_range sendfile ftruncate
+    fsync fdatasync rename renameat renameat2 link linkat unlink unlinkat"
 
 kill_points() {
     for case_ in normal in-place foreign hard-link; do
         old=old
         [ "$case_" = foreign ] && old=foreign
-        for calls in $kill_classes; do
+        for call in $save_calls; do
             # The n-th call is killed until a save gets through without one.
             # A journal left in place is put right by the next start and by
             # the next save alone.
@@ -149,26 +161,26 @@ kill_points() {
                 for next in $nexts; do
                     prepare "$case_" "$old"
                     status=0
-                    strace -f -qq -o /dev/null -e trace="$calls" \
-                        -e inject="$calls:signal=KILL:when=$n" \
+                    strace -f -qq -o /dev/null -e trace="$call" \
+                        -e inject="$call:signal=KILL:when=$n" \
                         "$tool" save "$game" 2 2>"$work/said" || status=$?
                     [ "$status" -eq 137 ] || break
-                    check_left "$case_" "$old" "killed at ${calls%%,*} $n, then $next" "$next"
+                    check_left "$case_" "$old" "killed at $call $n, then $next" "$next"
                 done
                 if [ "$status" -eq 0 ]; then
                     break
                 fi
                 if [ "$status" -ne 137 ]; then
-                    fail "$case_, ${calls%%,*} $n: the save failed: $(cat "$work/said")"
+                    fail "$case_, $call $n: the save failed: $(cat "$work/said")"
                     break
                 fi
                 n=$((n + 1))
                 if [ "$n" -gt 40 ]; then
-                    fail "$case_: more than 40 ${calls%%,*} calls in one save"
+                    fail "$case_: more than 40 $call calls in one save"
                     break
                 fi
             done
-            echo "$case_: killed at each of $((n - 1)) ${calls%%,*} calls"
+            [ "$n" -eq 1 ] || echo "$case_: killed at each of $((n - 1)) $call calls"
         done
     done
 }
@@ -196,16 +208,16 @@ races() {
         # One save held up for 0.3 s on entering its n-th call of a kind while
         # the other saves from start to end: each window where the two could
         # meet is opened wide once.
-        for calls in $kill_classes; do
+        for call in $save_calls; do
             prepare "$case_" "$old"
-            strace -f -qq -o "$work/calls" -e trace="$calls" "$tool" save "$game" 3
+            strace -f -qq -o "$work/calls" -e trace="$call" "$tool" save "$game" 3
             count=$(wc -l <"$work/calls")
             n=1
             while [ "$n" -le "$count" ]; do
-                where="$case_, second save while the first waits at ${calls%%,*} $n"
+                where="$case_, second save while the first waits at $call $n"
                 prepare "$case_" "$old"
-                strace -f -qq -o /dev/null -e trace="$calls" \
-                    -e inject="$calls:delay_enter=300000:when=$n" \
+                strace -f -qq -o /dev/null -e trace="$call" \
+                    -e inject="$call:delay_enter=300000:when=$n" \
                     "$tool" save "$game" 3 2>"$work/said3" &
                 first=$!
                 sleep 0.1
