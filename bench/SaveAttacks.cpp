@@ -295,6 +295,43 @@ void KillAtRandom(pid_t child, std::chrono::microseconds span) {
     Wait(child);
 }
 
+// The names beside the menu other than its .bak.
+long FilesBeside(const Game &game) {
+    long count = 0;
+    for (const auto &entry : fs::directory_iterator(game.ui)) {
+        count += entry.path() != game.menu && entry.path() != game.backup ? 1 : 0;
+    }
+    return count;
+}
+
+Report NormalKills(long kills) {
+    WorkFolder work;
+    const Game game = MakeGame(work.Path(), kRoot, 0755);
+    const auto save = [&] {
+        return Spawn(kRoot, work.State(), [&] { return SaveTimes(game.folder, kShorter, 1); });
+    };
+    const auto span = SaveSpan([&] { WriteBytes(game.menu, kOld); }, save);
+    long torn = 0;
+    long nextFailed = 0;
+    long left = 0;
+    for (long i = 0; i < kills; ++i) {
+        WriteBytes(game.menu, kOld);
+        KillAtRandom(save(), span);
+        if (!OldOrNew(game.menu, kOld, kNew)) {
+            ++torn;
+        }
+        if (Wait(save()) != 0 || ReadBytes(game.menu) != kNew) {
+            ++nextFailed;
+        }
+        left += FilesBeside(game) > 0 ? 1 : 0;
+    }
+    return {torn + nextFailed + left,
+            "normal save killed at random (within " + std::to_string(span.count()) +
+                " us): " + std::to_string(torn) + " of " + std::to_string(kills) +
+                " kills left a torn menu; the next save failed " + std::to_string(nextFailed) +
+                " times and left files beside the menu " + std::to_string(left) + " times"};
+}
+
 Report InPlaceKills(long kills) {
     WorkFolder work;
     const Account nobody = Nobody();
@@ -360,15 +397,6 @@ Report InPlaceRaces(long rounds, int saves) {
             "two in-place saves of one menu at once: " + std::to_string(failedSaves) + " of " +
                 std::to_string(total) + " saves failed; " + std::to_string(damaged) + " of " +
                 std::to_string(rounds) + " rounds ended with a damaged menu"};
-}
-
-// The names beside the menu other than its .bak.
-long FilesBeside(const Game &game) {
-    long count = 0;
-    for (const auto &entry : fs::directory_iterator(game.ui)) {
-        count += entry.path() != game.menu && entry.path() != game.backup ? 1 : 0;
-    }
-    return count;
 }
 
 Report NormalRaces(long saves) {
@@ -805,6 +833,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::vector<Attack> attacks{
+        {"normal-kills", [](double s) { return NormalKills(Scaled(s, 3800)); }},
         {"in-place-kills", [](double s) { return InPlaceKills(Scaled(s, 6000)); }},
         {"in-place-races", [](double s) { return InPlaceRaces(Scaled(s, 1000), 20); }},
         {"normal-races", [](double s) { return NormalRaces(Scaled(s, 10000)); }},
