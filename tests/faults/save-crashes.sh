@@ -199,6 +199,26 @@ check_race() {
     fi
 }
 
+# The same game folder has more than one path: through a link to it, and its
+# real path, which is what a start inside it sees. A save in place killed
+# through one is put right by a start through the other.
+journal_under_another_path() {
+    prepare in-place old
+    ln -s game "$work/linked-game"
+    strace -f -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=KILL:when=1 \
+        "$tool" save "$work/linked-game" 2 2>/dev/null || true
+    if cmp -s "$menu" "$work/old" || cmp -s "$menu" "$work/new"; then
+        fail "through a linked game folder: the kill before the truncate left no torn menu"
+    fi
+    (cd "$game" && "$tool" start .) 2>"$work/said"
+    if ! cmp -s "$menu" "$work/old"; then
+        fail "through a linked game folder: a start in the real folder did not put the old menu back"
+    elif ! grep -q "cut short" "$work/said"; then
+        fail "through a linked game folder: the old menu was put back without a word"
+    fi
+    rm "$work/linked-game"
+}
+
 races() {
     "$tool" print 3 >"$work/third"
     "$tool" print 4 >"$work/fourth"
@@ -251,7 +271,10 @@ races() {
 }
 
 case "$mode" in
-kill) kill_points ;;
+kill)
+    kill_points
+    journal_under_another_path
+    ;;
 race) races ;;
 *)
     echo "usage: $0 kill|race SAVE_TOOL" >&2
