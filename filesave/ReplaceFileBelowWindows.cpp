@@ -9,6 +9,7 @@
 #include "WhyFolderIsMissing.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace varnholt {
 
@@ -38,6 +39,24 @@ OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::st
         bytes.append(buffer, count);
     }
     return std::ferror(opened.file.get()) != 0 ? OldBytes::Failed : OldBytes::Read;
+}
+
+// Removes the temporary files that an interrupted save of `target` left beside
+// it: regular files whose names have exactly that form, nothing else. Failures
+// are ignored; the next save tries again.
+void RemoveLeftoverTemporaries(const std::filesystem::path &target) {
+    namespace fs = std::filesystem;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path targetName = target.filename();
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
+            it->symlink_status(ignored).type() == fs::file_type::regular) {
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 
 namespace varnholt {
 
@@ -32,20 +31,6 @@ fs::path TemporaryNameBeside(const fs::path &target, unsigned number) {
     fs::path name = target;
     name += kInfix + std::to_string(number) + kSuffix;
     return name;
-}
-
-void RemoveLeftoverTemporaries(const fs::path &target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path targetName = target.filename();
-    std::error_code error;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-         it.increment(error)) {
-        std::error_code ignored;
-        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
-            it->symlink_status(ignored).type() == fs::file_type::regular) {
-            fs::remove(it->path(), ignored);
-        }
-    }
 }
 
 } // namespace varnholt

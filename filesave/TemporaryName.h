@@ -14,9 +14,4 @@ namespace varnholt {
 [[nodiscard]] bool IsTemporaryNameOf(const std::filesystem::path &fileName,
                                      const std::filesystem::path &targetName);
 
-// Removes the temporary files that an interrupted save of `target` left beside
-// it: regular files whose names have exactly that form, nothing else. Failures
-// are ignored; the next save tries again.
-void RemoveLeftoverTemporaries(const std::filesystem::path &target);
-
 } // namespace varnholt
