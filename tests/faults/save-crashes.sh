@@ -141,6 +141,12 @@ check_left() {
     fi
 }
 
+# strace with the save under it. LeakSanitizer cannot work under ptrace: in a
+# build with it, the runs that are not traced check for leaks.
+traced() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq "$@"
+}
+
 # The system calls a save is killed or held up at. strace counts each call on
 # its own, so "the n-th" is the n-th of one call.
 save_calls="write pwrite64 writev pwritev pwritev2 copy_file_range sendfile ftruncate
@@ -161,7 +167,7 @@ kill_points() {
                 for next in $nexts; do
                     prepare "$case_" "$old"
                     status=0
-                    strace -f -qq -o /dev/null -e trace="$call" \
+                    traced -o /dev/null -e trace="$call" \
                         -e inject="$call:signal=KILL:when=$n" \
                         "$tool" save "$game" 2 2>"$work/said" || status=$?
                     [ "$status" -eq 137 ] || break
@@ -205,7 +211,7 @@ check_race() {
 journal_under_another_path() {
     prepare in-place old
     ln -s game "$work/linked-game"
-    strace -f -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=KILL:when=1 \
+    traced -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=KILL:when=1 \
         "$tool" save "$work/linked-game" 2 2>/dev/null || true
     if cmp -s "$menu" "$work/old" || cmp -s "$menu" "$work/new"; then
         fail "through a linked game folder: the kill before the truncate left no torn menu"
@@ -230,13 +236,13 @@ races() {
         # meet is opened wide once.
         for call in $save_calls; do
             prepare "$case_" "$old"
-            strace -f -qq -o "$work/calls" -e trace="$call" "$tool" save "$game" 3
+            traced -o "$work/calls" -e trace="$call" "$tool" save "$game" 3
             count=$(wc -l <"$work/calls")
             n=1
             while [ "$n" -le "$count" ]; do
                 where="$case_, second save while the first waits at $call $n"
                 prepare "$case_" "$old"
-                strace -f -qq -o /dev/null -e trace="$call" \
+                traced -o /dev/null -e trace="$call" \
                     -e inject="$call:delay_enter=300000:when=$n" \
                     "$tool" save "$game" 3 2>"$work/said3" &
                 first=$!
