@@ -2,12 +2,13 @@
 # The real save, killed or raced in processes of its own.
 #   save-crashes.sh kill SAVE_TOOL   killed on entering each write, truncate,
 #       flush, rename, link and unlink of the save, on the normal path, in
-#       place (the menu's folder takes no new file) and over a menu this program
-#       did not write (the .bak copy), and with a menu that has a second hard
-#       link (also saved in place, so that both names see it). Afterwards the menu is exactly the old or
-#       the new bytes, a .bak is a complete copy of the old menu or absent, the
-#       next start leaves the menu whole, and the next save goes through and
-#       leaves nothing else behind.
+#       place (the menu's folder takes no new file), over a menu this program
+#       did not write (the .bak copy) and with a menu that has a second hard
+#       link (saved in place, so that both names see it). Afterwards the menu
+#       is exactly the old or the new bytes (in place: once the next start or
+#       save has read the journal), a .bak is a complete copy of the old menu
+#       or absent, and the next save goes through and leaves nothing else
+#       behind. A journal is found through any path of the game folder.
 #   save-crashes.sh race SAVE_TOOL   two processes save one menu at once, on the
 #       normal path, in place and over a foreign menu: every save succeeds, the
 #       menu ends up as one of the two and a foreign one is kept once.
