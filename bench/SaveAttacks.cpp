@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -816,6 +817,45 @@ Report Sparse() {
             "a 15 TB sparse file as the menu: " + said + std::to_string(failures) + " failures"};
 }
 
+// Anyone who may read a menu may also lock it: another user holding a lock
+// on a menu they can read must not stop the player's save for good.
+Report LockHeldByAnother() {
+    WorkFolder work;
+    const Account nobody = Nobody();
+    const Game game = MakeGame(work.Path(), kRoot, 0755);
+    WriteBytes(game.menu, kOld);
+    Own(game.menu, kRoot, 0644);
+    int ready[2];
+    Check(pipe(ready) == 0, "pipe");
+    const pid_t holder = Spawn(nobody, work.State(), [&] {
+        close(ready[0]);
+        const int file = open(game.menu.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0 || flock(file, LOCK_SH) != 0) {
+            return 3;
+        }
+        (void)!write(ready[1], "r", 1);
+        pause();
+        return 0;
+    });
+    close(ready[1]);
+    char signal = 0;
+    Check(read(ready[0], &signal, 1) == 1, "the lock holder did not start");
+    close(ready[0]);
+    const auto limit = std::chrono::seconds(10);
+    const Timed saved = RunTimed(kRoot, work.State(), limit, [&] {
+        return OneLine(WriteRadioMenu(kShorter, game.folder).message);
+    });
+    kill(holder, SIGKILL);
+    Wait(holder);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f s", saved.seconds);
+    return {saved.finished ? 0 : 1,
+            "another user holding a lock on the player's readable menu while it is saved: " +
+                (saved.finished
+                     ? "the save ended after " + std::string(seconds) + " (" + saved.said + ")"
+                     : "the save still waited after " + std::string(seconds) + " and was killed")};
+}
+
 struct Attack {
     const char *name;
     std::function<Report(double)> run;
@@ -844,6 +884,7 @@ int main(int argc, char **argv) {
         {"acl-xattr", [](double) { return AclAndAttributes(); }},
         {"hard-link", [](double) { return HardLink(); }},
         {"sparse", [](double) { return Sparse(); }},
+        {"lock-held", [](double) { return LockHeldByAnother(); }},
     };
     double scale = 1;
     std::vector<std::string> chosen;
