@@ -654,12 +654,23 @@ Report WatchPrivate(long saves) {
     Check(read(ready[0], &signal, 1) == 1, "the watcher did not start");
     long failed = 0;
     long widened = 0;
+    long copies = 0;
     for (long i = 0; i < saves; ++i) {
+        // Every fourth save finds a hand-made menu, so that its copy is watched too.
+        if (i % 4 == 3) {
+            std::error_code ignored;
+            fs::remove(game.backup, ignored);
+            WriteBytes(game.menu, kForeign);
+        }
         failed += WriteRadioMenu(i % 2 == 0 ? kShorter : kLonger, game.folder).result ==
                           SaveOutcome::Result::Saved
                       ? 0
                       : 1;
         struct stat status {};
+        if (i % 4 == 3 && stat(game.backup.c_str(), &status) == 0) {
+            ++copies;
+            widened += (status.st_mode & 07777) == 0600 ? 0 : 1;
+        }
         widened +=
             stat(game.menu.c_str(), &status) == 0 && (status.st_mode & 07777) == 0600 ? 0 : 1;
     }
@@ -671,9 +682,11 @@ Report WatchPrivate(long saves) {
             "another user watching the folder while a 0600 menu is saved " + std::to_string(saves) +
                 " times: " + std::to_string(opened[0]) + " files opened by them (" +
                 std::to_string(opened[1]) + " while wider than 0600, menu text read through " +
-                std::to_string(opened[2]) + "); saves failed " + std::to_string(failed) +
-                "; menu mode changed " + std::to_string(widened) + " times" +
-                (counted ? "" : "; WATCHER DID NOT REPORT")};
+                std::to_string(opened[2]) + "); saves failed " + std::to_string(failed) + "; " +
+                std::to_string(copies) +
+                " of them made a .bak; menu or .bak mode "
+                "changed " +
+                std::to_string(widened) + " times" + (counted ? "" : "; WATCHER DID NOT REPORT")};
 }
 
 std::string Command(const std::string &line) {
