@@ -4,7 +4,8 @@
 #       flush, rename, link and unlink of the save, on the normal path, in
 #       place (the menu's folder takes no new file), over a menu this program
 #       did not write (the .bak copy) and with a menu that has a second hard
-#       link (saved in place, so that both names see it). Afterwards the menu
+#       link (saved in place, so that both names see it), hand-made or not.
+#       Afterwards the menu
 #       is exactly the old or the new bytes (in place: once the next start or
 #       save has read the journal), a .bak is a complete copy of the old menu
 #       or absent, and the next save goes through and leaves nothing else
@@ -64,8 +65,18 @@ prepare() {
     cp "$work/$2" "$menu"
     case "$1" in
     in-place) chmod 555 "$ui" ;;
-    hard-link) ln "$menu" "$game/second.menu" ;;
+    *hard-link) ln "$menu" "$game/second.menu" ;;
     esac
+}
+
+# The cases over a menu this program did not write, and those saved in place.
+is_foreign() {
+    case "$1" in foreign*) return 0 ;; esac
+    return 1
+}
+in_place() {
+    case "$1" in in-place | *hard-link) return 0 ;; esac
+    return 1
 }
 
 # The names in the menu's folder, on one line.
@@ -74,7 +85,7 @@ listing() {
 }
 
 expected_listing() {
-    if [ "$1" = foreign ]; then
+    if is_foreign "$1"; then
         echo "ingame_radio.menu ingame_radio.menu.bak "
     else
         echo "ingame_radio.menu "
@@ -97,13 +108,13 @@ check_left() {
     # Overwritten in place, the menu may be torn until the next start puts it
     # right from the journal; without a journal nothing could.
     if ! cmp -s "$menu" "$work/$old" && ! cmp -s "$menu" "$work/new" &&
-        { [ "$case_" = normal ] || [ "$case_" = foreign ] || [ -z "$(journals)" ]; }; then
+        { ! in_place "$case_" || [ -z "$(journals)" ]; }; then
         fail "$case_, $where: the menu is neither the old nor the new one ($(wc -c <"$menu") bytes)"
     fi
     if [ -e "$menu.bak" ] && ! cmp -s "$menu.bak" "$work/$old"; then
         fail "$case_, $where: a partial .bak was left ($(wc -c <"$menu.bak") bytes)"
     fi
-    if [ "$case_" = foreign ] && cmp -s "$menu" "$work/new" && ! cmp -s "$menu.bak" "$work/$old"; then
+    if is_foreign "$case_" && cmp -s "$menu" "$work/new" && ! cmp -s "$menu.bak" "$work/$old"; then
         fail "$case_, $where: the new menu is in place but the old one was not kept"
     fi
     if [ "$4" = start ]; then
@@ -128,10 +139,10 @@ check_left() {
     elif ! cmp -s "$menu" "$work/new"; then
         fail "$case_, $where: the next save did not leave the new menu"
     fi
-    if [ "$case_" = foreign ] && ! cmp -s "$menu.bak" "$work/$old"; then
+    if is_foreign "$case_" && ! cmp -s "$menu.bak" "$work/$old"; then
         fail "$case_, $where: after the next save the old menu is not kept as .bak"
     fi
-    if [ "$case_" = hard-link ] && ! cmp -s "$game/second.menu" "$work/new"; then
+    if [ -e "$game/second.menu" ] && ! cmp -s "$game/second.menu" "$work/new"; then
         fail "$case_, $where: after the next save the second name does not see the new menu"
     fi
     if [ "$(listing)" != "$(expected_listing "$case_")" ]; then
@@ -154,15 +165,15 @@ save_calls="write pwrite64 writev pwritev pwritev2 copy_file_range sendfile ftru
     fsync fdatasync rename renameat renameat2 link linkat unlink unlinkat"
 
 kill_points() {
-    for case_ in normal in-place foreign hard-link; do
+    for case_ in normal in-place foreign hard-link foreign-hard-link; do
         old=old
-        [ "$case_" = foreign ] && old=foreign
+        is_foreign "$case_" && old=foreign
         for call in $save_calls; do
             # The n-th call is killed until a save gets through without one.
             # A journal left in place is put right by the next start and by
             # the next save alone.
             nexts=start
-            case "$case_" in in-place | hard-link) nexts="start save" ;; esac
+            in_place "$case_" && nexts="start save"
             n=1
             while :; do
                 for next in $nexts; do
@@ -198,7 +209,7 @@ check_race() {
     if ! cmp -s "$menu" "$work/third" && ! cmp -s "$menu" "$work/fourth"; then
         fail "$2: the menu is damaged ($(wc -c <"$menu") bytes)"
     fi
-    if [ "$1" = foreign ] && ! cmp -s "$menu.bak" "$work/foreign"; then
+    if is_foreign "$1" && ! cmp -s "$menu.bak" "$work/foreign"; then
         fail "$2: the old menu was not kept as .bak"
     fi
     if [ "$(listing)" != "$(expected_listing "$1")" ]; then
