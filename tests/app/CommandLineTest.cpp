@@ -66,25 +66,30 @@ std::optional<QByteArray> ValueOf(const QByteArray &value) {
     return value.isEmpty() ? std::nullopt : std::optional(value);
 }
 
-// Display numbers far above any a desktop or a test display uses.
-constexpr int kLiveX = 4711;
-constexpr int kDeadX = 4712;
-
-// A socket that accepts connections (the kernel completes them without accept()).
-int Listen(const std::string &path, bool abstract) {
+// A socket bound to `path`, or -1 when the name is taken. Listening, it
+// accepts connections (the kernel completes them without accept()); only
+// bound, it refuses them, and keeps anyone else from listening there.
+int Bind(const std::string &path, bool abstract, bool listening) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::size_t offset = abstract ? 1 : 0;
     std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
                                                path.size() + (abstract ? 0 : 1));
-    if (listening < 0 ||
-        bind(listening, reinterpret_cast<const sockaddr *>(&address), length) != 0 ||
-        listen(listening, 16) != 0) {
-        qFatal("cannot listen on %s: %s", path.c_str(), std::strerror(errno));
+    if (bound < 0) {
+        qFatal("no socket: %s", std::strerror(errno));
     }
-    return listening;
+    if (bind(bound, reinterpret_cast<const sockaddr *>(&address), length) != 0 ||
+        (listening && listen(bound, 16) != 0)) {
+        close(bound);
+        return -1;
+    }
+    return bound;
+}
+
+std::string XSocket(int display) {
+    return "/tmp/.X11-unix/X" + std::to_string(display);
 }
 
 } // namespace
@@ -103,8 +108,10 @@ private slots:
     void display();
 
 private:
-    // The stand-in servers' sockets.
-    std::vector<int> m_listening;
+    // The stand-in X server and compositor, and the X display where none listens.
+    std::vector<int> m_sockets;
+    int m_liveX = -1;
+    int m_deadX = -1;
     // Holds the folders the command lines name; the working directory meanwhile.
     test::TestFolder m_root;
     fs::path m_workingDirectory;
@@ -117,15 +124,28 @@ void CommandLineTest::initTestCase() {
     fs::create_directory(m_root.Path() / "no game");
     m_root.WriteFile("file", "");
     fs::create_directory(m_root.Path() / "runtime");
-    m_listening.push_back(Listen("/tmp/.X11-unix/X" + std::to_string(kLiveX), true));
-    m_listening.push_back(Listen((m_root.Path() / "runtime" / "compositor").string(), false));
+    // Display numbers far above any a desktop or a test display uses, free
+    // ones, as other runs of this test may hold some at the same time.
+    for (int display = 4711; display < 4911 && (m_liveX < 0 || m_deadX < 0); ++display) {
+        const bool live = m_liveX < 0;
+        if (!live && fs::exists(XSocket(display))) {
+            continue;
+        }
+        if (const int bound = Bind(XSocket(display), true, live); bound >= 0) {
+            m_sockets.push_back(bound);
+            (live ? m_liveX : m_deadX) = display;
+        }
+    }
+    QVERIFY(m_liveX >= 0 && m_deadX >= 0);
+    m_sockets.push_back(Bind((m_root.Path() / "runtime" / "compositor").string(), false, true));
+    QVERIFY(m_sockets.back() >= 0);
     m_workingDirectory = fs::current_path();
     fs::current_path(m_root.Path());
 }
 
 void CommandLineTest::cleanupTestCase() {
-    for (const int listening : m_listening) {
-        close(listening);
+    for (const int bound : m_sockets) {
+        close(bound);
     }
     fs::current_path(m_workingDirectory);
 }
@@ -252,7 +272,7 @@ void CommandLineTest::platformOrder() {
 }
 
 // Listening sockets stand in for the servers: an X server's abstract socket and a
-// compositor's socket in the runtime folder. Nothing listens on the unused X
+// compositor's socket in the runtime folder. Nothing listens on the other X
 // display.
 void CommandLineTest::display_data() {
     QTest::addColumn<QByteArray>("display");
@@ -263,11 +283,11 @@ void CommandLineTest::display_data() {
     QTest::addColumn<QString>("problem"); // empty: none
 
     const QString runtime = Text(m_root.Path() / "runtime");
-    const QByteArray live = ":" + QByteArray::number(kLiveX);
-    const QByteArray dead = ":" + QByteArray::number(kDeadX);
+    const QByteArray live = ":" + QByteArray::number(m_liveX);
+    const QByteArray dead = ":" + QByteArray::number(m_deadX);
     const QString deadX = QStringLiteral("the display :%1 named by DISPLAY: /tmp/.X11-unix/X%1: "
                                          "No such file or directory")
-                              .arg(kDeadX);
+                              .arg(m_deadX);
     const QString deadWayland =
         QStringLiteral("the Wayland display gone named by WAYLAND_DISPLAY: %1/gone: No such file "
                        "or directory")
@@ -293,7 +313,7 @@ void CommandLineTest::display_data() {
         message(QStringLiteral("the display %1 named by -display: /tmp/.X11-unix/X%2: No such "
                                "file or directory")
                     .arg(QString::fromLatin1(dead))
-                    .arg(kDeadX)));
+                    .arg(m_deadX)));
     row("compositor", dead, "compositor", "", {}, {}, {});
     row("no compositor, X server", live, "gone", "", {}, {}, {});
     row("no compositor, no X server", dead, "gone", "", {}, {},
