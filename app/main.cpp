@@ -64,8 +64,8 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
-    if (!varnholt::DisplayAvailable(commandLine.platformChosen)) {
-        std::fprintf(stderr, "%s\n", varnholt::kNoDisplayMessage);
+    if (const std::optional<QString> problem = varnholt::DisplayProblem(commandLine.display)) {
+        Print(stderr, *problem + u'\n');
         return 1;
     }
 
