@@ -1,5 +1,6 @@
 // The save and the reader, timed with Google Benchmark. The large-file reader
 // benchmark also times `wc -l` on the same file and reports the ratio.
+#include "MenuFormat.h"
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -46,8 +47,9 @@ void ReadSavedMenu(benchmark::State &state) {
 }
 BENCHMARK(ReadSavedMenu)->Unit(benchmark::kMicrosecond);
 
-// 200 MB of saved menus one after another: real lines, CR lines and all.
-void ReadLargeMenu(benchmark::State &state) {
+// Saved menus one after another up to the largest file the reader takes:
+// real lines, CR lines and all.
+void ReadLargestMenu(benchmark::State &state) {
     TestFolder game;
     game.AddGameExecutable();
     const std::string menu = varnholt::RenderRadioMenu(kChoices);
@@ -55,7 +57,8 @@ void ReadLargeMenu(benchmark::State &state) {
     {
         game.WriteFile(kMenuFile, "");
         std::ofstream out(game.Path() / kMenuFile, std::ios::binary);
-        while (size < 200'000'000) {
+        while (size + static_cast<std::int64_t>(menu.size()) <=
+               static_cast<std::int64_t>(varnholt::menu_format::kLargestMenu)) {
             out << menu;
             size += static_cast<std::int64_t>(menu.size());
         }
@@ -80,7 +83,7 @@ void ReadLargeMenu(benchmark::State &state) {
     state.counters["wc_l_MBps"] = static_cast<double>(size) * iterations / wcSeconds / 1e6;
     state.counters["reader_vs_wc"] = wcSeconds / readSeconds;
 }
-BENCHMARK(ReadLargeMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ReadLargestMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -18,6 +19,11 @@ inline constexpr std::string_view kDefaultMarker = "// Default voice commands";
 // A button's command line: this prefix, the command id, then a closing quote.
 inline constexpr std::string_view kCommandLinePrefix = "\t\t\t\texec \"cmd vsay_team ";
 inline constexpr std::string_view kCommandLineEnd = "\"";
+
+// A menu is about 7 KB: a file far larger is none of this program's, and is
+// neither read to its end nor replaced.
+inline constexpr std::size_t kLargestMenu = 1024 * 1024;
+inline constexpr std::string_view kTooLarge = "the file is too large to be a radio menu";
 
 // base/mp/ui, with the platform's separator.
 [[nodiscard]] std::filesystem::path MenuDirectory();

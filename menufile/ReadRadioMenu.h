@@ -13,8 +13,10 @@ struct LoadedMenu {
     // The catalogue and the ten positions found; `transparent` is not read back
     // and keeps its default.
     MenuChoices choices;
-    // Set when a menu file exists but could not be read; `choices` are then the
-    // defaults, as for a missing file.
+    // What the player must be told about the menu file: that it exists but
+    // could not be read (`choices` are then the defaults, as for a missing
+    // file), or that an interrupted save had damaged it and the menu before
+    // that save was put back.
     std::optional<std::string> problem;
 };
 

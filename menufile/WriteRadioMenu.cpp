@@ -1,18 +1,13 @@
 #include "WriteRadioMenu.h"
 
-#include "BackupCopy.h"
 #include "CreateNewDirectory.h"
-#include "FollowLinks.h"
+#include "ForeignMenu.h"
 #include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
-#include "RemoveUnlessKept.h"
-#include "ReplaceFile.h"
-#include "ShownPath.h"
-#include "TemporaryName.h"
-#include "WhyFolderIsMissing.h"
+#include "ReplaceFileBelow.h"
 
-#include <optional>
+#include <string>
 
 namespace varnholt {
 
@@ -38,6 +33,18 @@ SaveOutcome Failed(const std::string &reason,
     return {SaveOutcome::Result::Failed, std::move(message)};
 }
 
+std::string CopyFailureReason(const CopyFailure &failure) {
+    switch (failure.step) {
+    case CopyFailure::Step::Reading:
+        return "the current menu could not be read to see whether to keep a copy (" +
+               failure.reason + ")";
+    case CopyFailure::Step::Copying:
+        break;
+    }
+    return "the current menu was not written by this program, and it could not be kept as " +
+           failure.copy.string() + " (" + failure.reason + ")";
+}
+
 } // namespace
 
 SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder) {
@@ -45,37 +52,33 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         return {SaveOutcome::Result::NotGameFolder, "Error! Place this program in SoFII folder"};
     }
 
+    const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
     auto directory = (gameFolder / menu_format::MenuDirectory()).native();
     CreateNewDirectory(directory);
-    if (auto missing = WhyFolderIsMissing(gameFolder, menu_format::MenuDirectory())) {
-        return Failed(*missing);
+    const ReplaceOutcome replaced =
+        ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
+                         ReplacePolicy{.keepCopyFirst = IsForeignMenu,
+                                       .largestFile = menu_format::kLargestMenu,
+                                       .foldersThatExisted = existed});
+    if (replaced.tooLarge) {
+        return Failed(std::string(menu_format::kTooLarge));
     }
-
-    const LinkTarget menu = FollowLinks(gameFolder / menu_format::MenuFile(), gameFolder);
-    if (menu.problem) {
-        return Failed(*menu.problem);
+    if (replaced.copyFailure) {
+        return Failed(CopyFailureReason(*replaced.copyFailure));
     }
-    // Refused before a copy is made, so that a refusal leaves nothing behind.
-    if (auto refused = WhyNotReplaceable(menu.file)) {
-        return Failed(*refused);
+    const std::string keptAs = replaced.keptCopy.empty() ? std::string()
+                                                         : "\nThe old menu was kept as " +
+                                                               replaced.keptCopy.string() + ".";
+    if (replaced.failure) {
+        SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
+        failed.message += keptAs;
+        return failed;
     }
-    std::optional<RemoveUnlessKept> backup;
-    if (auto failure = KeepCopyOfForeignMenu(menu.file, gameFolder, backup)) {
-        return Failed(*failure);
-    }
-    if (auto failure = ReplaceFile(menu.file, RenderRadioMenu(choices))) {
-        if (failure->left != ReplaceFailure::Left::Unchanged && backup) {
-            backup->Keep(); // the copy is all that is left of the old menu
-        }
-        return Failed(failure->reason, failure->left);
-    }
-    RemoveLeftoverTemporaries(menu.file);
 
     std::string message = "Radio Menu is now changed";
-    if (backup) {
-        message +=
-            "\nThe old menu was kept as " + ShownPath(backup->Path(), gameFolder).string() + ".";
-        backup->Keep();
+    message += keptAs;
+    for (const std::string &lost : replaced.notKept) {
+        message += "\nThe old menu's " + lost + " could not be kept.";
     }
     return {SaveOutcome::Result::Saved, std::move(message)};
 }

@@ -1,6 +1,7 @@
 // A menu that is a symbolic link: players share one menu between installs and
 // mod tools manage it. Saving must change the file the link leads to, which is
 // the file start-up reads, and keep the link.
+#include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
@@ -115,6 +116,60 @@ TEST_F(SaveThroughLinks, ALoopOfLinksFailsClearly) {
         const std::string before = m_game.Snapshot();
         ExpectFailure(Save(), "its links lead round in a loop");
         EXPECT_EQ(m_game.Snapshot(), before);
+    }
+}
+
+// Linux follows 40 links in a row and calls the 41st a loop; the save and the
+// reader follow exactly as many.
+TEST_F(SaveThroughLinks, FollowsFortyLinksInARowAndCallsTheFortyFirstALoop) {
+    for (const int count : {40, 41}) {
+        SCOPED_TRACE(count);
+        fs::remove_all(m_game.Path() / "chain");
+        fs::create_directory(m_game.Path() / "chain");
+        fs::remove(m_game.Path() / kMenu);
+        // The menu is the first link, chain/1 the second, and the last leads to
+        // the file.
+        Link(kMenu, "../../../chain/1");
+        for (int link = 1; link < count; ++link) {
+            Link(fs::path("chain") / std::to_string(link),
+                 link + 1 < count ? std::to_string(link + 1) : "../shared/radio.menu");
+        }
+        const SaveOutcome outcome = Save();
+        if (count == 40) {
+            EXPECT_EQ(outcome.message, kSaved);
+            EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices, kChoices);
+        } else {
+            ExpectFailure(outcome, "its links lead round in a loop");
+            EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem,
+                      "Could not read " + kMenu.string() +
+                          ": its links lead round in a loop.\nThe lists start without choices.");
+        }
+    }
+}
+
+// A relative link is resolved from the folder it is in as the system reaches
+// it: through a folder link, ".." is the real folder's parent, not the one the
+// path's text suggests.
+TEST_F(SaveThroughLinks, ResolvesARelativeLinkBelowAFolderLinkAsTheSystemDoes) {
+    fs::remove_all(m_game.Path() / "base" / "mp" / "ui");
+    fs::create_directories(m_game.Path() / "mods" / "pack" / "ui");
+    m_game.WriteFile("mods/pack/radio.menu", test::Fixture("default.menu"));
+    Link("base/mp/ui", "../../mods/pack/ui");
+    Link("mods/pack/ui/ingame_radio.menu", "../radio.menu");
+    ASSERT_EQ(Save().message, kSaved);
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices, kChoices);
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / "mods" / "pack" / "radio.menu"),
+              RenderRadioMenu(kChoices));
+    EXPECT_FALSE(fs::exists(m_game.Path() / "base" / "mp" / "radio.menu"));
+}
+
+TEST_F(SaveThroughLinks, ALinkToWhatIsNotARegularFileSaysSo) {
+    for (const char *aim : {"/dev/null", "/dev/zero"}) {
+        SCOPED_TRACE(aim);
+        fs::remove(m_game.Path() / kMenu);
+        Link(kMenu, aim);
+        ExpectFailure(Save(), "it is not a regular file");
+        EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt);
     }
 }
 

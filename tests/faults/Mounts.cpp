@@ -81,6 +81,23 @@ Mount Mount::Image(const fs::path &place, Drive drive) {
     return {folder, problem};
 }
 
+Mount Mount::KernelFat(const fs::path &place) {
+    const fs::path image = place / "drive.img";
+    const fs::path folder = place / "drive";
+    fs::create_directory(folder);
+    if (std::string missing = Installed("mkfs.vfat"); !missing.empty()) {
+        return {folder, missing};
+    }
+    std::string problem = Run("truncate -s 16M " + Quoted(image));
+    if (problem.empty()) {
+        problem = Run("mkfs.vfat " + Quoted(image));
+    }
+    if (problem.empty()) {
+        problem = Run("mount -t vfat -o loop " + Quoted(image) + " " + Quoted(folder));
+    }
+    return {folder, problem};
+}
+
 std::string Mount::MakeReadOnly() const {
     if (mount(nullptr, m_path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
         return std::strerror(errno);

@@ -17,6 +17,9 @@ public:
     // A fresh image of `drive`, made in `place` and mounted through its FUSE
     // driver (fusefat, ntfs-3g) on a folder there.
     [[nodiscard]] static Mount Image(const std::filesystem::path &place, Drive drive);
+    // A fresh FAT image made in `place`, mounted by the kernel's own vfat
+    // driver through a loop device, which refuses to change modes with EPERM.
+    [[nodiscard]] static Mount KernelFat(const std::filesystem::path &place);
 
     Mount(const Mount &) = delete;
     Mount &operator=(const Mount &) = delete;

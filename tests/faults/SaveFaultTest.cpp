@@ -95,40 +95,73 @@ protected:
 };
 
 // A save run with sudo must not leave the player's menu owned by root, where
-// every later save by the player would be refused.
+// every later save by the player would be refused; nor a menu shared with a
+// group without that group.
 TEST_F(AsRoot, KeepsTheOwnerGroupAndModeOfSomeoneElsesMenu) {
-    test::TestFolder game;
-    game.AddGameExecutable();
-    game.WriteFile(kMenu, kOldMenu);
-    const fs::path menu = game.Path() / kMenu;
-    ASSERT_EQ(chown(menu.c_str(), test::Nobody().user, test::Nobody().group), 0);
-    ASSERT_EQ(chmod(menu.c_str(), 0640), 0);
+    struct Case {
+        const char *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"another_user", test::Nobody().user, test::Nobody().group, 0640},
+        {"only_the_group_differs", 0, test::Nobody().group, 0664},
+    };
+    for (const Case &menuOf : cases) {
+        SCOPED_TRACE(menuOf.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile(kMenu, kOldMenu);
+        const fs::path menu = game.Path() / kMenu;
+        ASSERT_EQ(chown(menu.c_str(), menuOf.owner, menuOf.group), 0);
+        ASSERT_EQ(chmod(menu.c_str(), menuOf.mode), 0);
 
-    ASSERT_EQ(WriteRadioMenu(kChoices, game.Path()).message, kSaved);
-    struct stat saved {};
-    ASSERT_EQ(stat(menu.c_str(), &saved), 0);
-    EXPECT_EQ(saved.st_uid, test::Nobody().user);
-    EXPECT_EQ(saved.st_gid, test::Nobody().group);
-    EXPECT_EQ(saved.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+        ASSERT_EQ(WriteRadioMenu(kChoices, game.Path()).message, kSaved);
+        struct stat saved {};
+        ASSERT_EQ(stat(menu.c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_uid, menuOf.owner);
+        EXPECT_EQ(saved.st_gid, menuOf.group);
+        EXPECT_EQ(saved.st_mode & 07777, menuOf.mode);
+        EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+    }
 }
 
 // In a folder that others may write, someone else could plant the link and aim
-// it at any file of the player's, or under sudo at a system file.
+// it at any file of the player's, or under sudo at a system file; a link in
+// place of a folder on the way does the same for the whole folder.
 TEST_F(AsRoot, RefusesALinkThatBelongsToSomeoneElse) {
-    test::TestFolder game;
-    game.AddGameExecutable();
-    game.WriteFile("victim", "precious");
-    fs::create_directories(game.Path() / kMenu.parent_path());
-    fs::create_symlink(game.Path() / "victim", game.Path() / kMenu);
-    ASSERT_EQ(lchown((game.Path() / kMenu).c_str(), test::Nobody().user, test::Nobody().group), 0);
-    const std::string before = game.Snapshot();
+    struct Case {
+        const char *name;
+        fs::path link;
+        fs::path aim;
+    };
+    const Case cases[] = {
+        {"the_menu", kMenu, "victim/ingame_radio.menu"},
+        {"its_folder", kMenu.parent_path(), "victim"},
+    };
+    for (const Case &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile("victim/ingame_radio.menu", "precious");
+        fs::create_directories(game.Path() / kMenu.parent_path());
+        fs::remove(game.Path() / planted.link);
+        fs::create_symlink(game.Path() / planted.aim, game.Path() / planted.link);
+        ASSERT_EQ(
+            lchown((game.Path() / planted.link).c_str(), test::Nobody().user, test::Nobody().group),
+            0);
+        const std::string before = game.Snapshot();
 
-    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
-              FailedMessage("the link " + kMenu.string() +
-                            " belongs to user nobody, neither to you nor to root, so it is "
-                            "not followed"));
-    EXPECT_EQ(game.Snapshot(), before);
+        const std::string refused = "the link " + planted.link.string() +
+                                    " belongs to user nobody, neither to you nor to root, so it "
+                                    "is not followed";
+        EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, FailedMessage(refused));
+        EXPECT_EQ(game.Snapshot(), before);
+        EXPECT_EQ(ReadRadioMenu(game.Path()).problem, "Could not read " + kMenu.string() + ": " +
+                                                          refused +
+                                                          ".\nThe lists start without choices.");
+    }
 }
 
 TEST_F(AsRoot, AnUnprivilegedSaveFollowsRootsLink) {
@@ -151,6 +184,44 @@ TEST_F(AsRoot, AnUnprivilegedSaveFollowsRootsLink) {
               "");
     EXPECT_TRUE(fs::is_symlink(game.Path() / kMenu));
     EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
+}
+
+// A member of the menu's group saving another user's group-writable menu: a
+// new file would be the saver's own, so the menu is overwritten in place and
+// keeps its owner.
+TEST_F(AsRoot, AGroupMemberSavingAnothersMenuKeepsItsOwner) {
+    test::TestFolder game;
+    test::TestFolder state;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, kOldMenu);
+    const fs::path menu = game.Path() / kMenu;
+    ASSERT_EQ(chown(menu.c_str(), 0, test::Nobody().group), 0);
+    ASSERT_EQ(chmod(menu.c_str(), 0664), 0);
+    for (const fs::path &folder : {game.Path() / "base" / "mp" / "ui", state.Path()}) {
+        ASSERT_EQ(chown(folder.c_str(), test::Nobody().user, test::Nobody().group), 0);
+    }
+    fs::permissions(game.Path(), fs::perms::others_exec, fs::perm_options::add);
+    for (const fs::path &level : {game.Path() / "base", game.Path() / "base" / "mp"}) {
+        fs::permissions(level, fs::perms::others_exec, fs::perm_options::add);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(menu.c_str(), &before), 0);
+
+    EXPECT_EQ(test::RunInChild([&] {
+                  setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+                  return test::BecomeNobody() &&
+                         WriteRadioMenu(kChoices, game.Path()).message == kSaved;
+              }),
+              "");
+    struct stat after {};
+    ASSERT_EQ(stat(menu.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, test::Nobody().group);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(test::ReadBytes(menu), RenderRadioMenu(kChoices));
+    EXPECT_EQ(game.Listing(),
+              "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n");
 }
 
 // File systems that fail the save in ways root cannot bypass.
@@ -234,6 +305,25 @@ TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
     }
 }
 
+// The kernel's vfat driver refuses a mode change with EPERM, and the folder
+// flush with EINVAL on some kernels: neither may fail the save.
+TEST_F(AsRoot, SavesOnAKernelMountedFatDrive) {
+    test::TestFolder place;
+    const test::Mount mount = test::Mount::KernelFat(place.Path());
+    if (!mount.Problem().empty()) {
+        GTEST_SKIP() << "cannot mount a FAT image with the kernel's driver here: "
+                     << mount.Problem();
+    }
+    const fs::path game = mount.Path();
+    std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
+    ASSERT_NE(exe, nullptr);
+    std::fclose(exe);
+    for (const MenuChoices &choices : {MenuChoices{}, kChoices, kChoices}) {
+        ASSERT_EQ(WriteRadioMenu(choices, game).message, kSaved);
+        EXPECT_EQ(ReadRadioMenu(game).choices.positions, choices.positions);
+    }
+}
+
 class Unprivileged : public testing::Test {
 protected:
     void SetUp() override {
@@ -247,7 +337,9 @@ protected:
         }
         m_game.AddGameExecutable();
         m_game.WriteFile(kMenu, kOldMenu);
+        setenv("XDG_STATE_HOME", m_state.Path().c_str(), 1);
     }
+    void TearDown() override { unsetenv("XDG_STATE_HOME"); }
 
     void LockMenuFolder() const {
         fs::permissions(m_game.Path() / kMenu.parent_path(),
@@ -255,6 +347,7 @@ protected:
     }
 
     test::TestFolder m_game;
+    test::TestFolder m_state; // where saves in place keep their journal
 };
 
 // No new file may be made in the folder, but the menu itself may be written:
@@ -289,19 +382,21 @@ TEST_F(Unprivileged, AnInPlaceSaveThatFailsHalfwayPutsTheOldMenuBack) {
     EXPECT_EQ(m_game.Snapshot(), before);
 }
 
-// The limit also stops the old bytes from going back: the player must hear
-// that the menu may be damaged, not that it is unchanged.
-TEST_F(Unprivileged, AnInPlaceSaveThatCannotPutTheOldMenuBackSaysSo) {
+// The limit also stops the old bytes from going to the journal: then the menu
+// is not touched at all, rather than overwritten without a way back.
+TEST_F(Unprivileged, AnInPlaceSaveThatCannotKeepTheOldMenuAsideChangesNothing) {
     m_game.WriteFile(kMenu, kOldMenu + std::string(10000, 'x'));
     LockMenuFolder();
+    const std::string before = m_game.Snapshot();
     EXPECT_EQ(test::RunInChild([&] {
                   LimitFileSize(5000);
                   return WriteRadioMenu(kChoices, m_game.Path()).message ==
-                         "Could not save " + kMenu.string() +
-                             ": File too large; putting the old contents back failed too: File "
-                             "too large.\nThe radio menu may be damaged.";
+                         FailedMessage("its old contents could not be kept in " +
+                                       (m_state.Path() / "varnholt").string() +
+                                       " for a save in place (File too large)");
               }),
               "");
+    EXPECT_EQ(m_game.Snapshot(), before);
 }
 
 TEST_F(Unprivileged, MenuFileWritableOnlyByOthers) {

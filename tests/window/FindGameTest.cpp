@@ -239,15 +239,25 @@ void FindGameTest::nonAsciiFolderSurvives() {
 
 void FindGameTest::onlyASuccessfulSaveIsReported() {
     const test::TestFolder elsewhere;
-    for (const fs::path &folder : {m_game.Path(), elsewhere.Path()}) {
-        Form1 form(folder);
+    // A game folder whose save fails: the menu is read-only.
+    const test::TestFolder refusing;
+    refusing.AddGameExecutable();
+    refusing.WriteFile(test::kMenuFile, "\t\t\t\texec \"cmd vsay_team grenade\"\r\n");
+    fs::permissions(refusing.Path() / test::kMenuFile,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const struct {
+        fs::path folder;
+        int reported;
+    } cases[] = {{m_game.Path(), 1}, {elsewhere.Path(), 0}, {refusing.Path(), 0}};
+    for (const auto &save : cases) {
+        Form1 form(save.folder);
         form.Form1_Load();
         form.show();
         QSignalSpy saved(&form, &Form1::MenuSaved);
         Player player({});
         form.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         QCOMPARE(player.Seen().size(), 1);
-        QCOMPARE(saved.count(), folder == m_game.Path() ? 1 : 0);
+        QCOMPARE(saved.count(), save.reported);
     }
 }
 

@@ -10,14 +10,6 @@
 #include <random>
 #include <system_error>
 
-#ifndef _WIN32
-#include "FolderFlush.h"
-#include "InPlaceSave.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace varnholt {
 
 namespace {
@@ -44,20 +36,11 @@ FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
     return {};
 }
 
-// Root may write anything, so a file without any write bit counts as read-only
-// for everyone: replacing it would undo a player's explicit protection.
-// Otherwise the system says whether this process may write it, and why not: a
-// read-only file system is not a read-only file.
-std::optional<std::string> WhyNotWritable([[maybe_unused]] const fs::path &target,
-                                          fs::perms permissions) {
+// Windows' read-only attribute shows as missing write bits.
+std::optional<std::string> WhyNotWritable(fs::perms permissions) {
     if ((permissions & kAnyWrite) == fs::perms::none) {
         return "the file is read-only";
     }
-#ifndef _WIN32 // Windows' read-only attribute shows as missing write bits
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return LastErrorText();
-    }
-#endif
     return std::nullopt;
 }
 
@@ -79,40 +62,26 @@ std::optional<std::string> WhyNotReplaceable(const fs::path &target) {
     if (!fs::is_regular_file(old)) {
         return "it is not a regular file";
     }
-    return WhyNotWritable(target, old.permissions());
+    return WhyNotWritable(old.permissions());
 }
 
 std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes) {
     if (auto reason = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*reason));
     }
-    std::error_code error;
-    const bool replacing = fs::exists(target, error);
-
     fs::path temporaryPath;
     FileHandle file = CreateTemporaryBeside(target, temporaryPath);
     if (!file) {
-#ifndef _WIN32
-        // The folder takes no new file, yet the file itself may be written.
-        if (replacing && (errno == EACCES || errno == EPERM)) {
-            return SaveInPlace(target, bytes);
-        }
-#endif
         return Unchanged(LastErrorText());
     }
     RemoveUnlessKept temporary(temporaryPath);
-    if (auto failure = WriteNewFile(std::move(file), bytes, replacing ? target : fs::path())) {
+    if (auto failure = WriteNewFile(std::move(file), bytes)) {
         return Unchanged(std::move(*failure));
     }
     if (auto failure = MoveIntoPlace(temporary.Path(), target)) {
         return Unchanged(std::move(*failure));
     }
     temporary.Keep();
-#ifndef _WIN32
-    if (auto failure = FlushFolder(target.parent_path())) {
-        return ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
-    }
-#endif
     return std::nullopt;
 }
 

@@ -9,9 +9,9 @@ namespace varnholt {
 [[nodiscard]] std::filesystem::path TemporaryNameBeside(const std::filesystem::path &target,
                                                         unsigned number);
 
-// Removes the temporary files that an interrupted save of `target` left beside
-// it: regular files whose names have exactly that form, nothing else. Failures
-// are ignored; the next save tries again.
-void RemoveLeftoverTemporaries(const std::filesystem::path &target);
+// True when `fileName` has exactly the form of TemporaryNameBeside's names for
+// a target named `targetName`.
+[[nodiscard]] bool IsTemporaryNameOf(const std::filesystem::path &fileName,
+                                     const std::filesystem::path &targetName);
 
 } // namespace varnholt

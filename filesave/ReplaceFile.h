@@ -9,15 +9,11 @@
 
 namespace varnholt {
 
-// Replaces the file `target` (not a link) with `bytes` so that it ends up
-// either complete or byte for byte as it was. The new text goes to a temporary
-// file beside it, which gets the old file's owner, group and mode, is flushed
-// to disk and only then takes the old file's place; the folder is flushed
-// after that, so success means the new file would survive a power cut. Where
-// the folder refuses new files but the file itself may be written, the file is
-// overwritten in place instead (see SaveInPlace). A target without any write
-// permission bit is left alone. On failure, returns the reason in the
-// operating system's words where it has them.
+// Windows: replaces the file `target` with `bytes` so that it ends up either
+// complete or byte for byte as it was. The new text goes to a temporary file
+// beside it, which is flushed to disk and only then takes the old file's place
+// with a rename written through. A read-only target is left alone. On failure,
+// returns the reason in the operating system's words where it has them.
 [[nodiscard]] std::optional<ReplaceFailure> ReplaceFile(const std::filesystem::path &target,
                                                         std::string_view bytes);
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace varnholt {
+
+struct ReadOutcome {
+    enum class Status {
+        Read,
+        // Nothing by that name, or not a plain regular file.
+        Absent,
+        // Larger than the limit; not read to its end.
+        TooLarge,
+        // There, but it could not be read; `reason` says why.
+        Failed,
+    };
+    Status status = Status::Absent;
+    std::string bytes;  // when Read
+    std::string reason; // when Failed, in the operating system's words
+    // An interrupted save had left the file neither old nor new, and its old
+    // bytes were put back before it was read.
+    bool restored = false;
+};
+
+// Reads the whole file `relative` below the folder `base`, at most `largest`
+// bytes, never waiting on it: something that is not a plain regular file is
+// never opened. On POSIX the file is found as ReplaceFileBelow finds it
+// (links at every level, the owner rule at each) and what an interrupted save
+// left is finished first.
+[[nodiscard]] ReadOutcome ReadFileBelow(const std::filesystem::path &base,
+                                        const std::filesystem::path &relative, std::size_t largest);
+
+} // namespace varnholt

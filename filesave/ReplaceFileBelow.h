@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ReplaceFailure.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnholt {
+
+// Looks at a file's current bytes and says whether a copy of them must be
+// kept before it is replaced.
+using NeedsCopyTest = std::function<bool(std::string_view bytes)>;
+
+// What the caller wants beyond the replacement itself.
+struct ReplacePolicy {
+    // Asked about the file's current bytes; when it says so, a copy of them is
+    // kept as "<name>.bak" beside the file first. Unset: never.
+    NeedsCopyTest keepCopyFirst;
+    // A file larger than this is neither replaced nor copied, nor read to the
+    // end to decide: it cannot be one the caller wrote.
+    std::size_t largestFile = 1024 * 1024;
+    // How many of the file's folders below the base existed before the caller
+    // made the rest: each folder made is flushed into its parent, so that it
+    // survives a power cut with the file. Unset: none was made.
+    std::optional<std::size_t> foldersThatExisted;
+};
+
+// How many of the folders of `relative` below `base`, from the outermost, are
+// there: for ReplacePolicy::foldersThatExisted.
+[[nodiscard]] std::size_t ExistingFolderLevels(const std::filesystem::path &base,
+                                               const std::filesystem::path &relative);
+
+struct ReplaceOutcome {
+    // Set when the replacement failed; the copy, if any, was not kept then
+    // unless the file was left changed.
+    std::optional<ReplaceFailure> failure;
+    // Set when the copy that the policy asked for could not be made; nothing
+    // was replaced.
+    std::optional<CopyFailure> copyFailure;
+    // Set when the file was larger than the policy's largest file.
+    bool tooLarge = false;
+    // The copy that was kept, relative to the base folder where it lies inside.
+    std::filesystem::path keptCopy;
+    // What the old file had that the new one could not be given, such as
+    // "access list".
+    std::vector<std::string> notKept;
+
+    [[nodiscard]] bool Replaced() const { return !failure && !copyFailure && !tooLarge; }
+};
+
+// Replaces the file `relative` below the folder `base` with `bytes`, so that
+// it ends up either complete or byte for byte as it was, even if the program
+// is killed or the power fails on the way. The folders on the way must exist.
+// On POSIX, links are followed as WalkBelow says; the new bytes go to a
+// private temporary file beside the file, which gets the old file's owner,
+// group, mode, access list and user attributes, is flushed to disk and only
+// then renamed into its place, and the folder is flushed after that. Where no
+// new file can take its place (the folder takes no new file, the file has
+// other hard links, or a new file could not keep its owner or group), it is
+// overwritten in place behind a journal (see Journal.h). Saves of one file
+// take turns. A file without any write permission bit is left alone. Paths in
+// reasons are shown relative to `base`.
+[[nodiscard]] ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
+                                              const std::filesystem::path &relative,
+                                              std::string_view bytes, const ReplacePolicy &policy);
+
+} // namespace varnholt

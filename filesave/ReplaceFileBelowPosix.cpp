@@ -1,0 +1,496 @@
+#include "ReplaceFileBelow.h"
+
+#include "AccessCopy.h"
+#include "Descriptor.h"
+#include "FileHandle.h"
+#include "Journal.h"
+#include "ShownPath.h"
+#include "TemporaryName.h"
+#include "WalkBelow.h"
+#include "WholeFile.h"
+#include "WhyFolderIsMissing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <variant>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+ReplaceOutcome Unchanged(std::string reason) {
+    ReplaceOutcome outcome;
+    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
+    return outcome;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in `folder` is still the file `status` describes.
+bool StillNamed(int folder, const std::string &name, const struct stat &status) {
+    struct stat now {};
+    return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, status);
+}
+
+// EINVAL: this file system cannot flush a folder, which counts as done.
+std::optional<std::string> FlushFolder(int folder) {
+    Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.IsOpen()) {
+        return LastErrorText();
+    }
+    if (fsync(readable.Get()) != 0 && errno != EINVAL) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+// A temporary file of this program's beside a file. It is locked for as long
+// as it is open, so that another save's clean-up leaves it alone.
+class Temporary {
+public:
+    Temporary(int folder, std::string name, Descriptor file)
+        : m_folder(folder)
+        , m_name(std::move(name))
+        , m_file(std::move(file)) {}
+    Temporary(Temporary &&) = default;
+    ~Temporary() {
+        if (!m_name.empty()) {
+            unlinkat(m_folder, m_name.c_str(), 0);
+        }
+    }
+
+    [[nodiscard]] int Get() const { return m_file.Get(); }
+    [[nodiscard]] const std::string &Name() const { return m_name; }
+    // Once it has been renamed or linked into place.
+    void Placed() { m_name.clear(); }
+
+private:
+    int m_folder;
+    std::string m_name;
+    Descriptor m_file;
+};
+
+// Creates a new temporary file beside `target` in `folder`, locked; never
+// reuses an existing one. Nothing, with errno set, when none can be made.
+std::optional<Temporary> CreateTemporary(int folder, const std::string &target, mode_t mode) {
+    std::random_device seed;
+    std::minstd_rand numbers(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameBeside(target, numbers()).string();
+        Descriptor file(
+            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file.IsOpen()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        struct stat status {};
+        // Another save's clean-up may have taken it before the lock: then the
+        // name is gone or another's, and a new one is made.
+        if (flock(file.Get(), LOCK_EX) != 0 || fstat(file.Get(), &status) != 0) {
+            const int reason = errno;
+            unlinkat(folder, name.c_str(), 0);
+            errno = reason;
+            return std::nullopt;
+        }
+        if (StillNamed(folder, name, status)) {
+            return Temporary(folder, std::move(name), std::move(file));
+        }
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+// Fills the temporary file with `bytes` and flushes it to disk. Written
+// through a second descriptor that is closed here, where a file system that
+// reports failed writes only at the close (NFS, FUSE) reports them; the lock
+// stays with the first.
+std::optional<std::string> FillAndFlush(const Temporary &file, std::string_view bytes) {
+    Descriptor writer(fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!writer.IsOpen()) {
+        return LastErrorText();
+    }
+    if (auto failure = WriteAllAt(writer.Get(), 0, bytes)) {
+        return failure;
+    }
+    if (fsync(writer.Get()) != 0 || !writer.CloseChecked()) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+// Links `from` to `to` in `folder` without ever replacing what `to` names.
+// File systems without hard links (FAT, some FUSE drives) rename instead,
+// where they can refuse to replace.
+bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to) {
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        unlinkat(folder, from.c_str(), 0);
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+    return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+struct OpenMenu {
+    int folder;
+    const std::string &name;
+    const fs::path &reached;
+    int file;
+    const struct stat &status;
+};
+
+// The copy of the old bytes that the policy asked for, as "<name>.bak": made
+// under a temporary name, flushed, and only then linked to its name, which it
+// never replaces. An existing copy that holds exactly these bytes counts as
+// made already, and is never removed.
+struct Copy {
+    std::string name;
+    bool made = false;
+};
+
+std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
+    copy.name = menu.name + ".bak";
+    struct stat existing {};
+    if (fstatat(menu.folder, copy.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        Descriptor present(
+            openat(menu.folder, copy.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        std::string bytes;
+        if (S_ISREG(existing.st_mode) && present.IsOpen() &&
+            ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old) {
+            return std::nullopt;
+        }
+        errno = EEXIST;
+        return LastErrorText();
+    }
+    std::optional<Temporary> file = CreateTemporary(menu.folder, menu.name, 0600);
+    if (!file) {
+        return LastErrorText();
+    }
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
+    if (access.failure) {
+        return access.failure;
+    }
+    if (auto failure = FillAndFlush(*file, old)) {
+        return failure;
+    }
+    if (!LinkWithoutReplacing(menu.folder, file->Name(), copy.name)) {
+        return LastErrorText();
+    }
+    file->Placed();
+    copy.made = true;
+    if (auto failure = FlushFolder(menu.folder)) {
+        unlinkat(menu.folder, copy.name.c_str(), 0);
+        copy.made = false;
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// The outcome of a replacement by rename, or the reason it could not be tried.
+struct InPlaceInstead {};
+using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
+
+RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
+    std::optional<Temporary> file = CreateTemporary(menu.folder, menu.name, 0600);
+    if (!file) {
+        // The folder takes no new file, yet the file itself may be written.
+        if (errno == EACCES || errno == EPERM) {
+            return InPlaceInstead{};
+        }
+        return Unchanged(LastErrorText());
+    }
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
+    if (access.failure) {
+        return Unchanged(*access.failure);
+    }
+    if (!access.ownerKept) {
+        // A group member saving another's group-writable file: a new file
+        // would be this user's.
+        return InPlaceInstead{};
+    }
+    if (auto failure = FillAndFlush(*file, bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+        return Unchanged(LastErrorText());
+    }
+    file->Placed();
+    ReplaceOutcome outcome;
+    outcome.notKept = access.notKept;
+    if (auto failure = FlushFolder(menu.folder)) {
+        outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
+    }
+    return outcome;
+}
+
+// Makes the file hold exactly `bytes`, on disk.
+std::optional<std::string> Overwrite(int file, std::string_view bytes) {
+    if (auto failure = WriteAllAt(file, 0, bytes)) {
+        return failure;
+    }
+    if (ftruncate(file, static_cast<off_t>(bytes.size())) != 0 || fsync(file) != 0) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::string_view bytes) {
+    if (auto failure = WriteJournal(menu.status, menu.reached, old, bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    if (auto unwritten = Overwrite(menu.file, bytes)) {
+        if (auto unrestored = Overwrite(menu.file, old)) {
+            // What the player is told depends on what the file now holds. The
+            // journal stays: should the old bytes not have reached the disk,
+            // the next start puts them back.
+            std::string now;
+            const bool read =
+                ReadWhole(menu.file, old.size() + bytes.size(), now) == ReadResult::Read;
+            if (read && now == old) {
+                return Unchanged(std::move(*unwritten));
+            }
+            ReplaceOutcome outcome;
+            outcome.failure = ReplaceFailure{
+                *unwritten + "; putting the old contents back failed too: " + *unrestored,
+                read && now == bytes ? ReplaceFailure::Left::NewNotOnDisk
+                                     : ReplaceFailure::Left::Damaged};
+            return outcome;
+        }
+        RemoveJournal(menu.status);
+        return Unchanged(std::move(*unwritten));
+    }
+    RemoveJournal(menu.status);
+    return {};
+}
+
+// Removes the temporary files that interrupted saves of `target` left in
+// `folder`: regular files whose names have exactly that form, and only those
+// that no live save holds locked.
+void RemoveLeftoverTemporaries(int folder, const std::string &target) {
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.IsOpen()) {
+        return;
+    }
+    DIR *entries = fdopendir(listing.Get());
+    if (entries == nullptr) {
+        return;
+    }
+    (void)listing.Release(); // closed with `entries`
+    const fs::path targetName = target;
+    std::vector<std::string> leftovers;
+    while (const dirent *entry = readdir(entries)) {
+        if (IsTemporaryNameOf(entry->d_name, targetName)) {
+            leftovers.emplace_back(entry->d_name);
+        }
+    }
+    closedir(entries);
+    for (const std::string &name : leftovers) {
+        Descriptor file(
+            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, status)) {
+            unlinkat(folder, name.c_str(), 0);
+        }
+    }
+}
+
+ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
+    // A new file holds nothing but the new bytes: the user's umask decides.
+    std::optional<Temporary> file = CreateTemporary(walked.folder.Get(), walked.name, 0666);
+    if (!file) {
+        return Unchanged(LastErrorText());
+    }
+    if (auto failure = FillAndFlush(*file, bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    if (renameat(walked.folder.Get(), file->Name().c_str(), walked.folder.Get(),
+                 walked.name.c_str()) != 0) {
+        return Unchanged(LastErrorText());
+    }
+    file->Placed();
+    ReplaceOutcome outcome;
+    if (auto failure = FlushFolder(walked.folder.Get())) {
+        outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
+    }
+    return outcome;
+}
+
+ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
+                             const ReplacePolicy &policy, const fs::path &base) {
+    if (RecoverFromJournal(menu.file, menu.status, menu.reached) == Recovery::Failed) {
+        return Unchanged("an interrupted save left it damaged, and its old contents could not "
+                         "be put back");
+    }
+    ReplaceOutcome tooLarge;
+    tooLarge.tooLarge = true;
+    if (static_cast<std::uintmax_t>(menu.status.st_size) > policy.largestFile) {
+        return tooLarge;
+    }
+    std::string old;
+    switch (ReadWhole(menu.file, policy.largestFile, old)) {
+    case ReadResult::Read:
+        break;
+    case ReadResult::TooLarge:
+        return tooLarge;
+    case ReadResult::Failed:
+        if (policy.keepCopyFirst) {
+            return {std::nullopt,
+                    CopyFailure{CopyFailure::Step::Reading, LastErrorText(), {}},
+                    false,
+                    {},
+                    {}};
+        }
+        return Unchanged(LastErrorText());
+    }
+    Copy copy;
+    if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
+        if (auto failure = KeepCopy(menu, old, copy)) {
+            return {std::nullopt,
+                    CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
+                                ShownPath(menu.reached.parent_path() / copy.name, base)},
+                    false,
+                    {},
+                    {}};
+        }
+    }
+    ReplaceOutcome outcome;
+    // With other hard links, only an overwrite lets every name see the new bytes.
+    RenameResult renamed = InPlaceInstead{};
+    if (menu.status.st_nlink <= 1) {
+        renamed = ReplaceByRename(menu, bytes);
+    }
+    if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
+        outcome = std::move(*done);
+    } else {
+        outcome = ReplaceInPlace(menu, old, bytes);
+    }
+    if (!copy.name.empty()) {
+        const bool changed =
+            !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;
+        if (changed) {
+            outcome.keptCopy = ShownPath(menu.reached.parent_path() / copy.name, base);
+        } else if (copy.made) {
+            unlinkat(menu.folder, copy.name.c_str(), 0);
+        }
+    }
+    if (!outcome.failure) {
+        RemoveLeftoverTemporaries(menu.folder, menu.name);
+    }
+    return outcome;
+}
+
+// Flushes the parent of each folder of `relative` after the first `existed`,
+// so that folders just made survive a power cut with the file in them.
+std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path &relative,
+                                           std::size_t existed) {
+    fs::path parent = base.empty() ? fs::path(".") : base;
+    std::size_t level = 0;
+    for (const fs::path &part : relative.parent_path()) {
+        if (level++ >= existed) {
+            Descriptor folder(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!folder.IsOpen()) {
+                return LastErrorText();
+            }
+            if (auto failure = FlushFolder(folder.Get())) {
+                return failure;
+            }
+        }
+        parent /= part;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
+                                std::string_view bytes, const ReplacePolicy &policy) {
+    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+        return Unchanged(std::move(*missing));
+    }
+    if (policy.foldersThatExisted) {
+        if (auto failure = FlushNewFolders(base, relative, *policy.foldersThatExisted)) {
+            return Unchanged("the folders just made could not be flushed to disk (" + *failure +
+                             ")");
+        }
+    }
+    // Another save may replace the file while this one waits for its turn:
+    // then the walk starts again, to the file that now has the name.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const WalkedPath walked = WalkBelow(base, relative);
+        if (walked.problem) {
+            return Unchanged(*walked.problem);
+        }
+        if (!walked.exists) {
+            ReplaceOutcome outcome = CreateFile(walked, bytes);
+            if (!outcome.failure) {
+                RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
+            }
+            return outcome;
+        }
+        if (S_ISDIR(walked.status.st_mode)) {
+            return Unchanged("a folder of that name is in the way");
+        }
+        if (!S_ISREG(walked.status.st_mode)) {
+            return Unchanged("it is not a regular file");
+        }
+        // Root may write anything, so a file without any write bit counts as
+        // read-only for everyone: replacing it would undo a player's explicit
+        // protection.
+        if ((walked.status.st_mode & kAnyWrite) == 0) {
+            return Unchanged("the file is read-only");
+        }
+        Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
+                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.IsOpen()) {
+            const std::string reason = LastErrorText();
+            if (errno == EACCES && policy.keepCopyFirst) {
+                // May be written but not read: whether it needs a copy cannot be told.
+                Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
+                                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                if (writable.IsOpen()) {
+                    return {std::nullopt,
+                            CopyFailure{CopyFailure::Step::Reading, reason, {}},
+                            false,
+                            {},
+                            {}};
+                }
+            }
+            return Unchanged(reason);
+        }
+        struct stat status {};
+        if (fstat(file.Get(), &status) != 0) {
+            return Unchanged(LastErrorText());
+        }
+        if (!SameFile(status, walked.status)) {
+            continue; // swapped between the look-up and the open
+        }
+        if (flock(file.Get(), LOCK_EX) != 0) {
+            return Unchanged(LastErrorText());
+        }
+        if (!StillNamed(walked.folder.Get(), walked.name, status) ||
+            fstat(file.Get(), &status) != 0) {
+            continue;
+        }
+        return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
+                             bytes, policy, base);
+    }
+    return Unchanged("it kept being replaced by something else while it was being saved");
+}
+
+} // namespace varnholt

@@ -1,0 +1,114 @@
+#include "ReplaceFileBelow.h"
+
+#include "BackupCopy.h"
+#include "FileHandle.h"
+#include "RemoveUnlessKept.h"
+#include "ReplaceFile.h"
+#include "ShownPath.h"
+#include "TemporaryName.h"
+#include "WhyFolderIsMissing.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace varnholt {
+
+namespace {
+
+ReplaceOutcome Unchanged(std::string reason) {
+    ReplaceOutcome outcome;
+    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
+    return outcome;
+}
+
+enum class OldBytes { Absent, Read, TooLarge, Failed };
+
+OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::string &bytes) {
+    OpenedFile opened = OpenRegularFile(file);
+    if (opened.status == OpenedFile::Status::Absent) {
+        return OldBytes::Absent;
+    }
+    if (opened.status == OpenedFile::Status::Failed) {
+        return OldBytes::Failed;
+    }
+    char buffer[64 * 1024];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
+        if (bytes.size() + count > largest) {
+            return OldBytes::TooLarge;
+        }
+        bytes.append(buffer, count);
+    }
+    return std::ferror(opened.file.get()) != 0 ? OldBytes::Failed : OldBytes::Read;
+}
+
+// Removes the temporary files that an interrupted save of `target` left beside
+// it: regular files whose names have exactly that form, nothing else. Failures
+// are ignored; the next save tries again.
+void RemoveLeftoverTemporaries(const std::filesystem::path &target) {
+    namespace fs = std::filesystem;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path targetName = target.filename();
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
+            it->symlink_status(ignored).type() == fs::file_type::regular) {
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
+                                const std::filesystem::path &relative, std::string_view bytes,
+                                const ReplacePolicy &policy) {
+    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+        return Unchanged(std::move(*missing));
+    }
+    // Windows links are not followed: the replace works on the name itself.
+    const std::filesystem::path target = base / relative;
+    // Refused before a copy is made, so that a refusal leaves nothing behind.
+    if (auto refused = WhyNotReplaceable(target)) {
+        return Unchanged(std::move(*refused));
+    }
+    std::string old;
+    switch (ReadOld(target, policy.largestFile, old)) {
+    case OldBytes::Absent:
+    case OldBytes::Read:
+        break;
+    case OldBytes::TooLarge: {
+        ReplaceOutcome outcome;
+        outcome.tooLarge = true;
+        return outcome;
+    }
+    case OldBytes::Failed:
+        ReplaceOutcome outcome;
+        outcome.copyFailure = CopyFailure{CopyFailure::Step::Reading, LastErrorText(), {}};
+        return outcome;
+    }
+    std::optional<RemoveUnlessKept> copy;
+    if (policy.keepCopyFirst && !old.empty()) {
+        if (auto failure = KeepCopyIfNeeded(target, old, policy.keepCopyFirst, copy)) {
+            failure->copy = ShownPath(failure->copy, base);
+            ReplaceOutcome outcome;
+            outcome.copyFailure = std::move(failure);
+            return outcome;
+        }
+    }
+    ReplaceOutcome outcome;
+    outcome.failure = ReplaceFile(target, bytes);
+    const bool changed =
+        !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;
+    if (!outcome.failure) {
+        RemoveLeftoverTemporaries(target);
+    }
+    if (copy && changed) {
+        outcome.keptCopy = ShownPath(copy->Path(), base);
+        copy->Keep(); // the copy is all that is left of the old file
+    }
+    return outcome;
+}
+
+} // namespace varnholt

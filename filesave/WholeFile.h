@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnholt {
+
+enum class ReadResult { Read, TooLarge, Failed };
+
+// Reads the open file `descriptor` from its start into `bytes`, at most
+// `limit` bytes: a larger file gives TooLarge without being read to its end.
+// Failed leaves the reason in errno.
+[[nodiscard]] ReadResult ReadWhole(int descriptor, std::size_t limit, std::string &bytes);
+
+// Writes all of `bytes` at `offset`. On failure, returns the reason.
+[[nodiscard]] std::optional<std::string> WriteAllAt(int descriptor, std::size_t offset,
+                                                    std::string_view bytes);
+
+} // namespace varnholt
