@@ -13,6 +13,8 @@
 #include "WhyFolderIsMissing.h"
 
 #include <optional>
+#include <string>
+#include <system_error>
 
 namespace varnholt {
 
@@ -38,11 +40,28 @@ SaveOutcome Failed(const std::string &reason,
     return {SaveOutcome::Result::Failed, std::move(message)};
 }
 
+// On Windows the box also names the folder that lacks the game, since a
+// shortcut's "Start in" or a command prompt decides it out of sight.
+std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
+    std::string message = "Error! Place this program in SoFII folder";
+#ifdef _WIN32
+    std::error_code error;
+    const fs::path folder =
+        gameFolder.empty() ? fs::current_path(error) : fs::absolute(gameFolder, error);
+    if (!error) {
+        const std::u8string name = folder.u8string();
+        message.append("\n").append(menu_format::kGameExecutable).append(" is not in ");
+        message.append(name.begin(), name.end()).append(".");
+    }
+#endif
+    return message;
+}
+
 } // namespace
 
 SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder) {
     if (!GameFolderPresent(gameFolder)) {
-        return {SaveOutcome::Result::NotGameFolder, "Error! Place this program in SoFII folder"};
+        return {SaveOutcome::Result::NotGameFolder, NotGameFolderMessage(gameFolder)};
     }
 
     auto directory = (gameFolder / menu_format::MenuDirectory()).native();
