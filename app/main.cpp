@@ -5,6 +5,9 @@
 #include "GameFolderChooser.h"
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
+#ifdef _WIN32
+#include "StillStyle.h"
+#endif
 
 #include <QApplication>
 #include <QFileInfo>
@@ -72,6 +75,9 @@ int main(int argc, char *argv[]) {
     }
 
     QApplication application(argc, argv);
+#ifdef _WIN32
+    varnholt::UseStillStyle();
+#endif
 
     // Empty: the working directory, as when started in the game's folder.
     std::filesystem::path gameFolder;
