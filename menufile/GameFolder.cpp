@@ -1,14 +1,11 @@
 #include "GameFolder.h"
 
 #include "MenuFormat.h"
+#include "PlainFile.h"
 
 #include <algorithm>
 #include <string_view>
 #include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace varnholt {
 
@@ -41,21 +38,6 @@ bool HoldsExecutableInAnyCase(const std::filesystem::path &gameFolder) {
 #endif
 
 } // namespace
-
-bool IsPlainFile(const std::filesystem::path &path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return false;
-    }
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
-        return false;
-    }
-#endif
-    return true;
-}
 
 bool GameFolderPresent(const std::filesystem::path &gameFolder) {
     // The exact name first: the usual case costs a single look-up.

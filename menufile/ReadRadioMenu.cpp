@@ -1,13 +1,13 @@
 #include "ReadRadioMenu.h"
 
-#include "FileHandle.h"
-#include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
+#include "ReadFileBelow.h"
 #include "RecognisedLines.h"
 
-#include <memory>
-#include <utility>
+#include <array>
+#include <optional>
+#include <string>
 
 namespace varnholt {
 
@@ -72,37 +72,20 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
 }
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
-    const std::filesystem::path path = gameFolder / menu_format::MenuFile();
-    // Checked by path as well, so that a device of that name is never opened:
-    // opening some has effects of their own.
-    if (!IsPlainFile(path)) {
-        return {};
-    }
-    const auto unreadable = [] {
-        return LoadedMenu{{},
-                          "Could not read " + menu_format::MenuFile().string() + ": " +
-                              LastErrorText() + ".\nThe lists start without choices."};
-    };
-
-    OpenedFile opened = OpenRegularFile(path);
-    if (opened.status == OpenedFile::Status::Absent) {
-        return {};
-    }
-    if (opened.status == OpenedFile::Status::Failed) {
-        return unreadable();
-    }
-    const FileHandle file = std::move(opened.file);
-    // Unbuffered, so that reads go straight into our own buffer.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    constexpr std::size_t kBufferSize = 64 * 1024;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     ChoicesCollector collector;
     MenuLineSplitter lines;
-    while (const std::size_t count = std::fread(buffer.get(), 1, kBufferSize, file.get())) {
-        lines.Feed(std::string_view(buffer.get(), count), collector);
-    }
-    if (std::ferror(file.get()) != 0) {
-        return unreadable();
+    const ReadOutcome read =
+        ReadFileBelow(gameFolder, menu_format::MenuFile(),
+                      [&](std::string_view block) { lines.Feed(block, collector); });
+    switch (read.status) {
+    case ReadOutcome::Status::Absent:
+        return {};
+    case ReadOutcome::Status::Failed:
+        return {{},
+                "Could not read " + menu_format::MenuFile().string() + ": " + read.reason +
+                    ".\nThe lists start without choices."};
+    case ReadOutcome::Status::Read:
+        break;
     }
     lines.Finish(collector);
     return {collector.Choices(), std::nullopt};

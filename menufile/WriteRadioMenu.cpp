@@ -1,18 +1,12 @@
 #include "WriteRadioMenu.h"
 
-#include "BackupCopy.h"
 #include "CreateNewDirectory.h"
-#include "FollowLinks.h"
+#include "ForeignMenu.h"
 #include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
-#include "RemoveUnlessKept.h"
-#include "ReplaceFile.h"
-#include "ShownPath.h"
-#include "TemporaryName.h"
-#include "WhyFolderIsMissing.h"
+#include "ReplaceFileBelow.h"
 
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -38,6 +32,18 @@ SaveOutcome Failed(const std::string &reason,
         break;
     }
     return {SaveOutcome::Result::Failed, std::move(message)};
+}
+
+std::string CopyFailureReason(const CopyFailure &failure) {
+    switch (failure.step) {
+    case CopyFailure::Step::Reading:
+        return "the current menu could not be read to see whether to keep a copy (" +
+               failure.reason + ")";
+    case CopyFailure::Step::Copying:
+        break;
+    }
+    return "the current menu was not written by this program, and it could not be kept as " +
+           failure.copy.string() + " (" + failure.reason + ")";
 }
 
 // On Windows the box also names the folder that lacks the game, since a
@@ -66,35 +72,19 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
 
     auto directory = (gameFolder / menu_format::MenuDirectory()).native();
     CreateNewDirectory(directory);
-    if (auto missing = WhyFolderIsMissing(gameFolder, menu_format::MenuDirectory())) {
-        return Failed(*missing);
+    const ReplaceOutcome replaced =
+        ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
+                         ReplacePolicy{.keepCopyFirst = IsForeignMenu});
+    if (replaced.copyFailure) {
+        return Failed(CopyFailureReason(*replaced.copyFailure));
     }
-
-    const LinkTarget menu = FollowLinks(gameFolder / menu_format::MenuFile(), gameFolder);
-    if (menu.problem) {
-        return Failed(*menu.problem);
+    if (replaced.failure) {
+        return Failed(replaced.failure->reason, replaced.failure->left);
     }
-    // Refused before a copy is made, so that a refusal leaves nothing behind.
-    if (auto refused = WhyNotReplaceable(menu.file)) {
-        return Failed(*refused);
-    }
-    std::optional<RemoveUnlessKept> backup;
-    if (auto failure = KeepCopyOfForeignMenu(menu.file, gameFolder, backup)) {
-        return Failed(*failure);
-    }
-    if (auto failure = ReplaceFile(menu.file, RenderRadioMenu(choices))) {
-        if (failure->left != ReplaceFailure::Left::Unchanged && backup) {
-            backup->Keep(); // the copy is all that is left of the old menu
-        }
-        return Failed(failure->reason, failure->left);
-    }
-    RemoveLeftoverTemporaries(menu.file);
 
     std::string message = "Radio Menu is now changed";
-    if (backup) {
-        message +=
-            "\nThe old menu was kept as " + ShownPath(backup->Path(), gameFolder).string() + ".";
-        backup->Keep();
+    if (!replaced.keptCopy.empty()) {
+        message += "\nThe old menu was kept as " + replaced.keptCopy.string() + ".";
     }
     return {SaveOutcome::Result::Saved, std::move(message)};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace varnholt {
@@ -18,6 +19,21 @@ struct ReplaceFailure {
 
     std::string reason;
     Left left = Left::Unchanged;
+};
+
+// Why the copy that had to be kept before a replacement was not made; the
+// file itself is then unchanged.
+struct CopyFailure {
+    enum class Step {
+        // The file could not be read to decide whether it needs a copy.
+        Reading,
+        // It needs one, and `copy` could not be written.
+        Copying,
+    };
+
+    Step step = Step::Reading;
+    std::string reason;
+    std::filesystem::path copy;
 };
 
 } // namespace varnholt
