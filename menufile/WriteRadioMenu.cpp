@@ -5,6 +5,9 @@
 #include "GameFolder.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
+#ifdef _WIN32
+#include "ProtectedFolder.h"
+#endif
 #include "ReplaceFileBelow.h"
 
 #include <string>
@@ -79,7 +82,13 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         return Failed(CopyFailureReason(*replaced.copyFailure));
     }
     if (replaced.failure) {
-        return Failed(replaced.failure->reason, replaced.failure->left);
+        SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
+#ifdef _WIN32
+        if (RefusedInProtectedFolder(gameFolder, replaced.failure->reason)) {
+            failed.message.append("\n").append(kProtectedFolderAdvice);
+        }
+#endif
+        return failed;
     }
 
     std::string message = "Radio Menu is now changed";
