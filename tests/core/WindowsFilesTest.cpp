@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 
@@ -91,6 +93,26 @@ TEST(WindowsFiles, AMenuInUseSaysSoAndIsKept) {
     const SaveOutcome saved = WriteRadioMenu(ChoicesToSaveBack(game.Path()), game.Path());
     EXPECT_EQ(saved.result, SaveOutcome::Result::Saved) << saved.message;
     EXPECT_EQ(test::FirstDifference(old, test::ReadBytes(menu)), "");
+}
+
+// A virus scanner reads a file for a moment, sharing reads only: the save may
+// read the old menu but not replace it until the scanner lets go.
+TEST(WindowsFiles, AReplaceHeldUpForAMomentIsTriedAgain) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, test::Fixture("voice-manager-panel.menu"));
+    const fs::path menu = game.Path() / kMenu;
+    const HANDLE held = CreateFileW(menu.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread scanner([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        CloseHandle(held);
+    });
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
+    scanner.join();
+    EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+    EXPECT_EQ(test::FirstDifference(test::Fixture("default.menu"), test::ReadBytes(menu)), "");
 }
 
 TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
