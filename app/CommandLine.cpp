@@ -104,7 +104,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         return result;
     }
     result.findGame = parser.isSet(kFindGame);
-    result.platformChosen = parser.isSet(QStringLiteral("platform"));
+    result.display.platform = parser.value(QStringLiteral("platform"));
+    result.display.xDisplay = parser.value(QStringLiteral("display"));
 
     const QStringList folders = parser.positionalArguments();
     if (folders.size() > 1) {

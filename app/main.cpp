@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -69,8 +68,8 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
-    if (!varnholt::DisplayAvailable(commandLine.platformChosen)) {
-        std::fprintf(stderr, "%s\n", varnholt::kNoDisplayMessage);
+    if (const std::optional<QString> problem = varnholt::DisplayProblem(commandLine.display)) {
+        varnholt::ShowCommandLineText(*problem + u'\n', varnholt::CommandLineText::Mistake);
         return 1;
     }
 

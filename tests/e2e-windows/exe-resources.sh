@@ -2,7 +2,7 @@
 # What Windows shows in the file's properties and reads before the program
 # starts: the version resource with the project's version and names, the
 # embedded manifest (asInvoker, Windows 10 and 11, long paths, UTF-8, per-monitor
-# DPI awareness as Qt sets it) and the icon's images.
+# DPI awareness as Qt sets it) and the icon in each size Windows shows.
 # Usage: exe-resources.sh EXE [VERSION]
 set -eu
 exe="$1"
@@ -40,6 +40,5 @@ done
 # The icon's images (resource type 3), by their widths.
 wrestool -x -t 14 "$exe" >"$work/icon.ico" || fail "no icon"
 sizes="$(icotool -l "$work/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')"
-[ -n "$sizes" ] || fail "the icon holds no image"
-echo "icon sizes: $sizes"
+[ "$sizes" = "16 24 32 48 64 256 " ] || fail "the icon's images are $sizes, not 16 24 32 48 64 256"
 echo PASS
