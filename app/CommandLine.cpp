@@ -81,6 +81,14 @@ CommandLine Mistake(const QString &text) {
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments) {
+#ifdef Q_OS_WIN
+    // Windows' own way to ask for help; no folder there can be named "?".
+    if (arguments.indexOf(QStringLiteral("/?"), 1) > 0) {
+        CommandLine help;
+        help.request = CommandLine::Request::Help;
+        return help;
+    }
+#endif
     QCommandLineParser parser;
     AddOptions(parser);
     if (!parser.parse(arguments)) {

@@ -1,13 +1,17 @@
 #include "CommandLine.h"
+#include "CommandLineText.h"
 #include "Display.h"
 #include "Form1.h"
 #include "GameFolderChooser.h"
+#include "OwnFolder.h"
 #include "RememberedGameFolder.h"
+#ifdef _WIN32
+#include "StillStyle.h"
+#endif
 
 #include <QApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -15,10 +19,6 @@
 namespace {
 
 using varnholt::CommandLine;
-
-void Print(std::FILE *stream, const QString &text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
 
 // Help, version and mistakes, answered before any display is needed: the exit
 // status, or nothing when the window is to open.
@@ -29,15 +29,19 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
     // Gives the usage line the program's name as it was started.
     const QCoreApplication core(argc, argv);
     if (commandLine.request == CommandLine::Request::Mistake) {
-        Print(stderr, QStringLiteral("%1: %2\n%3")
-                          .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                               commandLine.mistake, varnholt::HelpText()));
+        varnholt::ShowCommandLineText(
+            QStringLiteral("%1: %2\n%3")
+                .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                     commandLine.mistake, varnholt::HelpText()),
+            varnholt::CommandLineText::Mistake);
         return 2;
     }
-    Print(stdout, commandLine.request == CommandLine::Request::Help
-                      ? varnholt::HelpText()
-                      : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                      QCoreApplication::applicationVersion()));
+    varnholt::ShowCommandLineText(
+        commandLine.request == CommandLine::Request::Help
+            ? varnholt::HelpText()
+            : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                            QCoreApplication::applicationVersion()),
+        varnholt::CommandLineText::Answer);
     return 0;
 }
 
@@ -65,11 +69,14 @@ int main(int argc, char *argv[]) {
         return *status;
     }
     if (const std::optional<QString> problem = varnholt::DisplayProblem(commandLine.display)) {
-        Print(stderr, *problem + u'\n');
+        varnholt::ShowCommandLineText(*problem + u'\n', varnholt::CommandLineText::Mistake);
         return 1;
     }
 
     QApplication application(argc, argv);
+#ifdef _WIN32
+    varnholt::UseStillStyle();
+#endif
 
     // Empty: the working directory, as when started in the game's folder.
     std::filesystem::path gameFolder;
@@ -77,6 +84,8 @@ int main(int argc, char *argv[]) {
         gameFolder = *commandLine.gameFolder;
     } else if (commandLine.findGame) {
         gameFolder = varnholt::FindGameFolder().value_or(std::filesystem::path());
+    } else {
+        gameFolder = varnholt::StartingGameFolder(varnholt::ProgramFolder());
     }
 
     varnholt::Form1 form(gameFolder);
