@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 #include "Display.h"
+#include "FindGameFolder.h"
 #include "Form1.h"
-#include "GameFolderChooser.h"
 #include "RememberedGameFolder.h"
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -42,11 +43,11 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
 }
 
 // A save remembers the folder it went into; the empty path is the working directory.
-void RememberOnSave(varnholt::Form1 &form, const std::filesystem::path &gameFolder) {
-    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [gameFolder] {
+void RememberOnSave(varnholt::Form1 &form) {
+    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [&form] {
         std::error_code error;
         const std::filesystem::path folder =
-            gameFolder.empty() ? std::filesystem::current_path(error) : gameFolder;
+            form.GameFolder().empty() ? std::filesystem::current_path(error) : form.GameFolder();
         if (error || !varnholt::RememberGameFolder(folder)) {
             qWarning("The game folder could not be remembered for the next start.");
         }
@@ -73,18 +74,25 @@ int main(int argc, char *argv[]) {
 
     // Empty: the working directory, as when started in the game's folder.
     std::filesystem::path gameFolder;
+    varnholt::FoundGame found;
     if (commandLine.gameFolder) {
         gameFolder = *commandLine.gameFolder;
     } else if (commandLine.findGame) {
-        gameFolder = varnholt::FindGameFolder().value_or(std::filesystem::path());
+        found = varnholt::FindGameFolder();
+        gameFolder = found.folder.value_or(std::filesystem::path());
     }
 
     varnholt::Form1 form(gameFolder);
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
-    // A plain start keeps to the working directory and touches no settings.
+    // A plain start keeps to the working directory, touches no settings and
+    // shows exactly the design's texts.
     if (commandLine.gameFolder || commandLine.findGame) {
-        RememberOnSave(form, gameFolder);
+        form.NameGameFolder();
+        RememberOnSave(form);
+    }
+    if (commandLine.findGame) {
+        form.AskForMissingGameFolder(std::move(found.hints));
     }
     form.show();
     return QApplication::exec();

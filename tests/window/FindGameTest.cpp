@@ -1,3 +1,4 @@
+#include "FindGameFolder.h"
 #include "Form1.h"
 #include "GameFolderChooser.h"
 #include "RememberedGameFolder.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -127,11 +129,15 @@ private slots:
 private:
     // The settings of these tests, never the user's own.
     test::TestFolder m_settings;
+    test::TestFolder m_home;
     test::TestFolder m_game;
 };
 
 void FindGameTest::initTestCase() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Text(m_settings.Path()));
+    // The search looks in the home folder: one of these tests', never the user's own.
+    qputenv("HOME", QFile::encodeName(Text(m_home.Path())));
+    qunsetenv("WINEPREFIX");
     m_game.AddGameExecutable();
 }
 
@@ -144,7 +150,7 @@ void FindGameTest::rememberedFolderIsUsedWithoutAsking() {
     QVERIFY(fs::is_regular_file(m_settings.Path() / "Varnholt" / "Varnholt.conf"));
 
     Player player({});
-    QCOMPARE(FindGameFolder(), std::optional<fs::path>(m_game.Path()));
+    QCOMPARE(FindGameFolder().folder, std::optional<fs::path>(m_game.Path()));
     QCOMPARE(player.Seen(), QStringList());
 }
 
@@ -170,7 +176,7 @@ void FindGameTest::rememberedEntryNotUsed() {
     fs::current_path(here.Path());
 
     Player player({m_game.Path()});
-    const std::optional<fs::path> found = FindGameFolder();
+    const std::optional<fs::path> found = FindGameFolder().folder;
     fs::current_path(workingDirectory);
     QCOMPARE(found, std::optional<fs::path>(m_game.Path()));
     QCOMPARE(player.Seen(), QStringList{ChooserIn(QDir::homePath())});
@@ -211,18 +217,18 @@ void FindGameTest::cancelGivesNoFolder() {
     answers.push_back(std::nullopt);
 
     Player player(answers);
-    QCOMPARE(FindGameFolder(), std::optional<fs::path>());
+    QCOMPARE(FindGameFolder().folder, std::optional<fs::path>());
     QCOMPARE(player.Seen(), expected);
 }
 
 void FindGameTest::choosingAloneRemembersNothing() {
     {
         Player player({m_game.Path()});
-        QCOMPARE(FindGameFolder(), std::optional<fs::path>(m_game.Path()));
+        QCOMPARE(FindGameFolder().folder, std::optional<fs::path>(m_game.Path()));
     }
     // Only a save remembers: the next start asks again.
     Player player({});
-    QCOMPARE(FindGameFolder(), std::optional<fs::path>());
+    QCOMPARE(FindGameFolder().folder, std::optional<fs::path>());
     QCOMPARE(player.Seen(), QStringList{ChooserIn(QDir::homePath())});
 }
 
@@ -233,7 +239,7 @@ void FindGameTest::nonAsciiFolderSurvives() {
 
     QVERIFY(RememberGameFolder(game));
     Player player({});
-    QCOMPARE(FindGameFolder(), std::optional<fs::path>(game));
+    QCOMPARE(FindGameFolder().folder, std::optional<fs::path>(game));
     QCOMPARE(player.Seen(), QStringList());
 }
 
