@@ -70,6 +70,8 @@ FolderWalk::Listing FolderWalk::List(const fs::path &folder) const {
             listing.holdsGame = true;
         }
     }
+    // In name order, so that what is found is offered in the same order every time.
+    std::ranges::sort(listing.folders);
     return listing;
 }
 
