@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RunUntil.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -11,8 +14,10 @@ namespace varnholt {
 // counts as empty: nothing here ever fails.
 class FolderWalk {
 public:
-    // Nothing when `root` is no folder. `root` itself may be a link.
-    [[nodiscard]] static std::optional<FolderWalk> Into(const std::filesystem::path &root);
+    // Nothing when `root` is no folder. `root` itself may be a link. Every
+    // folder read is a step of `progress`.
+    [[nodiscard]] static std::optional<FolderWalk> Into(const std::filesystem::path &root,
+                                                        Progress &progress);
 
     [[nodiscard]] const std::filesystem::path &Root() const { return m_root; }
 
@@ -30,18 +35,25 @@ public:
     GameFoldersBelow(const std::filesystem::path &base, int depth) const;
 
 private:
-    explicit FolderWalk(std::filesystem::path root)
-        : m_root(std::move(root)) {}
+    FolderWalk(std::filesystem::path root, Progress &progress)
+        : m_root(std::move(root))
+        , m_progress(&progress) {}
 
     struct Listing {
         std::vector<std::filesystem::path> folders;
         bool holdsGame = false;
     };
-    [[nodiscard]] Listing List(const std::filesystem::path &folder) const;
+    [[nodiscard]] Listing List(const std::filesystem::path &folder, bool withFolders) const;
+    [[nodiscard]] std::vector<Listing> ListAll(const std::vector<std::filesystem::path> &folders,
+                                               bool withFolders) const;
+
+    static constexpr std::size_t kListingThreads = 2;
+    static constexpr std::size_t kFoldersPerThread = 256;
     [[nodiscard]] bool Inside(const std::filesystem::path &canonical) const;
 
     // Resolved, so that where a link leads can be compared with it.
     std::filesystem::path m_root;
+    Progress *m_progress;
 };
 
 } // namespace varnholt

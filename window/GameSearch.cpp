@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Far beyond any real list of libraries; a larger file is not Steam's.
 constexpr std::uintmax_t kMaxLibraryListSize = 1 << 20;
 
@@ -77,12 +75,12 @@ void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &
     }
 }
 
-using Job = std::function<RootFindings()>;
+using Job = std::function<RootFindings(Progress &)>;
 
 Job SteamLibraryJob(fs::path library) {
-    return [library = std::move(library)] {
+    return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library)) {
+        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
             findings.roots.push_back(walk->Root());
             AddResolved(findings.gameFolders,
                         walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
@@ -92,9 +90,9 @@ Job SteamLibraryJob(fs::path library) {
 }
 
 Job WinePrefixJob(fs::path prefix) {
-    return [prefix = std::move(prefix)] {
+    return [prefix = std::move(prefix)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(prefix)) {
+        if (const std::optional<FolderWalk> walk = FolderWalk::Into(prefix, progress)) {
             SearchPrefix(*walk, walk->Root(), findings);
         }
         return findings;
@@ -102,9 +100,9 @@ Job WinePrefixJob(fs::path prefix) {
 }
 
 Job PrefixFolderJob(fs::path folder) {
-    return [folder = std::move(folder)] {
+    return [folder = std::move(folder)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder)) {
+        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
             for (const fs::path &prefix : walk->Subfolders(walk->Root())) {
                 SearchPrefix(*walk, prefix, findings);
             }
@@ -114,9 +112,9 @@ Job PrefixFolderJob(fs::path folder) {
 }
 
 Job InstallFolderJob(fs::path folder) {
-    return [folder = std::move(folder)] {
+    return [folder = std::move(folder)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder)) {
+        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
             findings.roots.push_back(walk->Root());
             AddResolved(findings.gameFolders, walk->GameFoldersBelow(walk->Root(), 2));
         }
@@ -133,13 +131,13 @@ void AddOnce(std::vector<fs::path> &paths, const fs::path &path) {
 
 } // namespace
 
-GameSearchResult SearchForGame(const GamePlaces &places, std::chrono::milliseconds budget) {
-    std::vector<std::function<std::vector<fs::path>()>> listJobs;
+GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
+    std::vector<std::function<std::vector<fs::path>(Progress &)>> listJobs;
     for (const fs::path &install : places.steamInstalls) {
-        listJobs.emplace_back([install] { return SteamLibraries(install); });
+        listJobs.emplace_back([install](Progress &) { return SteamLibraries(install); });
     }
     std::vector<fs::path> libraries;
-    for (const auto &listed : RunUntil(std::move(listJobs), Clock::now() + budget)) {
+    for (const auto &listed : RunUntil(std::move(listJobs), budget)) {
         for (const fs::path &library : listed.value_or(std::vector<fs::path>())) {
             AddOnce(libraries, library);
         }
@@ -160,7 +158,7 @@ GameSearchResult SearchForGame(const GamePlaces &places, std::chrono::millisecon
     }
 
     GameSearchResult result;
-    for (const auto &findings : RunUntil(std::move(jobs), Clock::now() + budget)) {
+    for (const auto &findings : RunUntil(std::move(jobs), budget)) {
         if (!findings) {
             continue;
         }

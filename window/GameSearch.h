@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GamePlaces.h"
+#include "RunUntil.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,15 +17,17 @@ struct GameSearchResult {
     std::vector<std::filesystem::path> roots;
 };
 
-// Long enough for a large library read cold from a local disk; short enough
-// that a dead mount or a sleeping network drive holds up nothing a player notices.
-inline constexpr std::chrono::milliseconds kRootTimeBudget{400};
+// A dead mount or a sleeping network drive answers nothing and is given up
+// before a player notices; a large library read cold from a slow disk goes on
+// answering and is waited for, within reason.
+inline constexpr TimeBudget kRootTimeBudget{std::chrono::milliseconds(250),
+                                            std::chrono::milliseconds(3000)};
 
 // Looks for installed copies of the game. Every root is read on a thread of
-// its own and given up after `budget` (Steam's lists of libraries first, then
+// its own and given up as `budget` says (Steam's lists of libraries first, then
 // the libraries and prefixes); only folders are read, and of files only
 // Steam's libraryfolders.vdf.
 [[nodiscard]] GameSearchResult SearchForGame(const GamePlaces &places,
-                                             std::chrono::milliseconds budget = kRootTimeBudget);
+                                             TimeBudget budget = kRootTimeBudget);
 
 } // namespace varnholt

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include <unistd.h>
 
@@ -97,6 +98,7 @@ private slots:
     void rootsOfferedForChoosing();
     void unreadableFoldersAreSkipped();
     void blockedRootIsGivenUp();
+    void rootAtWorkIsWaitedFor();
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -292,18 +294,35 @@ void GameSearchTest::blockedRootIsGivenUp() {
     // Stands for a look-up on a dead mount, which no deadline can interrupt.
     std::promise<void> release;
     std::promise<void> ended;
-    std::vector<std::function<int()>> jobs{[] { return 1; },
-                                           [blocked = release.get_future().share(), &ended] {
-                                               blocked.wait();
-                                               ended.set_value();
-                                               return 2;
-                                           },
-                                           [] { return 3; }};
+    std::vector<std::function<int(Progress &)>> jobs{
+        [](Progress &) { return 1; },
+        [blocked = release.get_future().share(), &ended](Progress &progress) {
+            progress.Step();
+            blocked.wait();
+            ended.set_value();
+            return 2;
+        },
+        [](Progress &) { return 3; }};
     const auto results =
-        RunUntil(std::move(jobs), std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        RunUntil(std::move(jobs), {std::chrono::milliseconds(50), std::chrono::minutes(10)});
     release.set_value();
     ended.get_future().wait();
     QCOMPARE(results, (std::vector<std::optional<int>>{1, std::nullopt, 3}));
+}
+
+void GameSearchTest::rootAtWorkIsWaitedFor() {
+    // A large library read from a slow disk: far longer than the stall limit,
+    // but never a stall.
+    std::vector<std::function<int(Progress &)>> jobs{[](Progress &progress) {
+        for (int step = 0; step < 40; ++step) {
+            progress.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 1;
+    }};
+    const auto results =
+        RunUntil(std::move(jobs), {std::chrono::milliseconds(100), std::chrono::minutes(10)});
+    QCOMPARE(results, (std::vector<std::optional<int>>{1}));
 }
 
 } // namespace varnholt
