@@ -58,7 +58,7 @@ void MakeHome(const fs::path &home, const fs::path &seenAs) {
 }
 
 // False when the game was not found: the time budget ran out.
-bool Search(const fs::path &home, std::chrono::milliseconds budget = varnholt::kRootTimeBudget) {
+bool Search(const fs::path &home, varnholt::TimeBudget budget = varnholt::kRootTimeBudget) {
     const varnholt::GameSearchResult result =
         varnholt::SearchForGame(varnholt::LinuxGamePlaces(home, {}), budget);
     benchmark::DoNotOptimize(result);

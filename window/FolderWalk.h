@@ -47,7 +47,8 @@ private:
     [[nodiscard]] std::vector<Listing> ListAll(const std::vector<std::filesystem::path> &folders,
                                                bool withFolders) const;
 
-    static constexpr std::size_t kListingThreads = 2;
+    // At most; never more than the machine's cores.
+    static constexpr std::size_t kListingThreads = 8;
     static constexpr std::size_t kFoldersPerThread = 256;
     [[nodiscard]] bool Inside(const std::filesystem::path &canonical) const;
 
