@@ -196,10 +196,12 @@ void GameSearchTest::foundFolders_data() {
         << QStringList{"home/.local/share/bottles/bottles/Games/drive_c/Games/SoF2",
                        "home/.var/app/com.usebottles.bottles/data/bottles/bottles/SoF2/drive_c/"
                        "Program Files/SoF2"};
-    QTest::newRow("Heroic")
+    QTest::newRow("Heroic, both places of its prefixes")
         << linux << QString()
-        << QStringList{"home/Games/Heroic/Prefixes/default/SoF2/drive_c/GOG Games/SoF2/" + kGame}
-        << QStringList{"home/Games/Heroic/Prefixes/default/SoF2/drive_c/GOG Games/SoF2"};
+        << QStringList{"home/Games/Heroic/Prefixes/default/SoF2/drive_c/GOG Games/SoF2/" + kGame,
+                       "home/Games/Heroic/Prefixes/SoF2 Gold/drive_c/Games/SoF2/" + kGame}
+        << QStringList{"home/Games/Heroic/Prefixes/SoF2 Gold/drive_c/Games/SoF2",
+                       "home/Games/Heroic/Prefixes/default/SoF2/drive_c/GOG Games/SoF2"};
     QTest::newRow("PlayOnLinux")
         << linux << QString()
         << QStringList{"home/.PlayOnLinux/wineprefix/SoF2/drive_c/Program Files/Activision/SoF2/" +
