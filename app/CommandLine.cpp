@@ -44,7 +44,8 @@ const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version"
 const QCommandLineOption kFindGame(
     QStringLiteral("find-game"),
     QStringLiteral("Use the game folder of the last successful save; if it no longer holds "
-                   "SoF2MP.exe, ask for the game folder."));
+                   "SoF2MP.exe, look where Steam and wine install games, and ask when that "
+                   "finds none or several."));
 
 void AddOptions(QCommandLineParser &parser) {
     parser.setApplicationDescription(

@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 #include "CommandLineText.h"
 #include "Display.h"
+#include "FindGameFolder.h"
 #include "Form1.h"
-#include "GameFolderChooser.h"
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
 #ifdef _WIN32
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -46,11 +47,11 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
 }
 
 // A save remembers the folder it went into; the empty path is the working directory.
-void RememberOnSave(varnholt::Form1 &form, const std::filesystem::path &gameFolder) {
-    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [gameFolder] {
+void RememberOnSave(varnholt::Form1 &form) {
+    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [&form] {
         std::error_code error;
         const std::filesystem::path folder =
-            gameFolder.empty() ? std::filesystem::current_path(error) : gameFolder;
+            form.GameFolder().empty() ? std::filesystem::current_path(error) : form.GameFolder();
         if (error || !varnholt::RememberGameFolder(folder)) {
             qWarning("The game folder could not be remembered for the next start.");
         }
@@ -80,10 +81,12 @@ int main(int argc, char *argv[]) {
 
     // Empty: the working directory, as when started in the game's folder.
     std::filesystem::path gameFolder;
+    varnholt::FoundGame found;
     if (commandLine.gameFolder) {
         gameFolder = *commandLine.gameFolder;
     } else if (commandLine.findGame) {
-        gameFolder = varnholt::FindGameFolder().value_or(std::filesystem::path());
+        found = varnholt::FindGameFolder();
+        gameFolder = found.folder.value_or(std::filesystem::path());
     } else {
         gameFolder = varnholt::StartingGameFolder(varnholt::ProgramFolder());
     }
@@ -91,9 +94,14 @@ int main(int argc, char *argv[]) {
     varnholt::Form1 form(gameFolder);
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
-    // A plain start keeps to the working directory and touches no settings.
+    // A plain start keeps to the working directory, touches no settings and
+    // shows exactly the design's texts.
     if (commandLine.gameFolder || commandLine.findGame) {
-        RememberOnSave(form, gameFolder);
+        form.NameGameFolder();
+        RememberOnSave(form);
+    }
+    if (commandLine.findGame) {
+        form.AskForMissingGameFolder(std::move(found.hints));
     }
     form.show();
     return QApplication::exec();
