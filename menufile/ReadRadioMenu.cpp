@@ -99,8 +99,7 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     case ReadOutcome::Status::Failed:
         return {{},
                 "Could not read " + name + ": " + ReadFailureReason(read.reason) +
-                    ".
-The lists start without choices."};
+                    ".\nThe lists start without choices."};
     case ReadOutcome::Status::Read:
         break;
     }

@@ -95,8 +95,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         failed.message += keptAs;
 #ifdef _WIN32
         if (RefusedInProtectedFolder(gameFolder, replaced.failure->reason)) {
-            failed.message.append("
-").append(kProtectedFolderAdvice);
+            failed.message.append("\n").append(kProtectedFolderAdvice);
         }
 #endif
         return failed;
