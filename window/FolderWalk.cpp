@@ -92,7 +92,7 @@ FolderWalk::Listing FolderWalk::List(const fs::path &folder, bool withFolders) c
                 listing.folders.push_back(entry->path());
             }
         } else if (type == fs::file_type::regular && IsGameExecutableName(entry->path()) &&
-                   IsPlainFile(entry->path())) {
+                   GameFolderPresent(folder)) {
             listing.holdsGame = true;
         }
     }
