@@ -3,6 +3,7 @@
 #include "CreateNewDirectory.h"
 #include "ForeignMenu.h"
 #include "GameFolder.h"
+#include "MakeFolderBelow.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
 #ifdef _WIN32
@@ -74,8 +75,12 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     }
 
     const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
-    auto directory = (gameFolder / menu_format::MenuDirectory()).native();
-    CreateNewDirectory(directory);
+    // Each level is made below the game folder the way the save reaches it, so
+    // that nobody else's link on the way decides where a folder is made.
+    auto directory = menu_format::MenuDirectory().native();
+    CreateNewDirectory(directory, [&gameFolder](const fs::path &level) {
+        static_cast<void>(MakeFolderBelow(gameFolder, level));
+    });
     const ReplaceOutcome replaced =
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
