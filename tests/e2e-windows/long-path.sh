@@ -15,11 +15,7 @@ start_display
 start_wine
 [ "${#menu}" -gt 260 ] || fail "the path is not longer than 260 characters"
 start_program
-keys alt+m
-sleep 0.3 # an access key clicks its control a moment later
-keys Return
-press_ok_on_box Varnholt
-same_bytes "$FIXTURES/voice-manager-panel.menu" "$menu"
+save_panel_menu_back
 only_the_menu_in "$(dirname "$menu")"
 quit_program
 echo PASS

@@ -12,11 +12,7 @@ for mark in h s; do
     cp "$FIXTURES/voice-manager-panel.menu" "$menu"
     wine cmd /c attrib "+$mark" "$windows_menu" >/dev/null 2>&1
     start_program
-    keys alt+m
-    sleep 0.3 # an access key clicks its control a moment later
-    keys Return
-    press_ok_on_box Varnholt
-    same_bytes "$FIXTURES/voice-manager-panel.menu" "$menu"
+    save_panel_menu_back
     quit_program
     attributes="$(wine cmd /c attrib "$windows_menu" 2>/dev/null | tr -d '\r')"
     case "${attributes%%:*}" in
