@@ -44,7 +44,8 @@ const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version"
 const QCommandLineOption kFindGame(
     QStringLiteral("find-game"),
     QStringLiteral("Use the game folder of the last successful save; if it no longer holds "
-                   "SoF2MP.exe, ask for the game folder."));
+                   "SoF2MP.exe, look where Steam and wine install games, and ask when that "
+                   "finds none or several."));
 
 void AddOptions(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -81,6 +82,14 @@ CommandLine Mistake(const QString &text) {
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments) {
+#ifdef Q_OS_WIN
+    // Windows' own way to ask for help; no folder there can be named "?".
+    if (arguments.indexOf(QStringLiteral("/?"), 1) > 0) {
+        CommandLine help;
+        help.request = CommandLine::Request::Help;
+        return help;
+    }
+#endif
     QCommandLineParser parser;
     AddOptions(parser);
     if (!parser.parse(arguments)) {
@@ -96,7 +105,8 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         return result;
     }
     result.findGame = parser.isSet(kFindGame);
-    result.platformChosen = parser.isSet(QStringLiteral("platform"));
+    result.display.platform = parser.value(QStringLiteral("platform"));
+    result.display.xDisplay = parser.value(QStringLiteral("display"));
 
     const QStringList folders = parser.positionalArguments();
     if (folders.size() > 1) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Display.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +21,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> gameFolder;
     // Use the remembered game folder, or ask for one.
     bool findGame = false;
-    // A platform plugin named with -platform, which needs no display check.
-    bool platformChosen = false;
+    // Qt's -platform and -display, which the display check follows as Qt does.
+    DisplayChoice display;
     // One line saying what is wrong, for Request::Mistake.
     QString mistake;
 };

@@ -1,24 +1,25 @@
 #include "CommandLine.h"
+#include "CommandLineText.h"
 #include "Display.h"
+#include "FindGameFolder.h"
 #include "Form1.h"
-#include "GameFolderChooser.h"
+#include "OwnFolder.h"
 #include "RememberedGameFolder.h"
+#ifdef _WIN32
+#include "StillStyle.h"
+#endif
 
 #include <QApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
 using varnholt::CommandLine;
-
-void Print(std::FILE *stream, const QString &text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
 
 // Help, version and mistakes, answered before any display is needed: the exit
 // status, or nothing when the window is to open.
@@ -29,24 +30,28 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
     // Gives the usage line the program's name as it was started.
     const QCoreApplication core(argc, argv);
     if (commandLine.request == CommandLine::Request::Mistake) {
-        Print(stderr, QStringLiteral("%1: %2\n%3")
-                          .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                               commandLine.mistake, varnholt::HelpText()));
+        varnholt::ShowCommandLineText(
+            QStringLiteral("%1: %2\n%3")
+                .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                     commandLine.mistake, varnholt::HelpText()),
+            varnholt::CommandLineText::Mistake);
         return 2;
     }
-    Print(stdout, commandLine.request == CommandLine::Request::Help
-                      ? varnholt::HelpText()
-                      : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                      QCoreApplication::applicationVersion()));
+    varnholt::ShowCommandLineText(
+        commandLine.request == CommandLine::Request::Help
+            ? varnholt::HelpText()
+            : QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                            QCoreApplication::applicationVersion()),
+        varnholt::CommandLineText::Answer);
     return 0;
 }
 
 // A save remembers the folder it went into; the empty path is the working directory.
-void RememberOnSave(varnholt::Form1 &form, const std::filesystem::path &gameFolder) {
-    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [gameFolder] {
+void RememberOnSave(varnholt::Form1 &form) {
+    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [&form] {
         std::error_code error;
         const std::filesystem::path folder =
-            gameFolder.empty() ? std::filesystem::current_path(error) : gameFolder;
+            form.GameFolder().empty() ? std::filesystem::current_path(error) : form.GameFolder();
         if (error || !varnholt::RememberGameFolder(folder)) {
             qWarning("The game folder could not be remembered for the next start.");
         }
@@ -64,27 +69,39 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
-    if (!varnholt::DisplayAvailable(commandLine.platformChosen)) {
-        std::fprintf(stderr, "%s\n", varnholt::kNoDisplayMessage);
+    if (const std::optional<QString> problem = varnholt::DisplayProblem(commandLine.display)) {
+        varnholt::ShowCommandLineText(*problem + u'\n', varnholt::CommandLineText::Mistake);
         return 1;
     }
 
     QApplication application(argc, argv);
+#ifdef _WIN32
+    varnholt::UseStillStyle();
+#endif
 
     // Empty: the working directory, as when started in the game's folder.
     std::filesystem::path gameFolder;
+    varnholt::FoundGame found;
     if (commandLine.gameFolder) {
         gameFolder = *commandLine.gameFolder;
     } else if (commandLine.findGame) {
-        gameFolder = varnholt::FindGameFolder().value_or(std::filesystem::path());
+        found = varnholt::FindGameFolder();
+        gameFolder = found.folder.value_or(std::filesystem::path());
+    } else {
+        gameFolder = varnholt::StartingGameFolder(varnholt::ProgramFolder());
     }
 
     varnholt::Form1 form(gameFolder);
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
-    // A plain start keeps to the working directory and touches no settings.
+    // A plain start keeps to the working directory, touches no settings and
+    // shows exactly the design's texts.
     if (commandLine.gameFolder || commandLine.findGame) {
-        RememberOnSave(form, gameFolder);
+        form.NameGameFolder();
+        RememberOnSave(form);
+    }
+    if (commandLine.findGame) {
+        form.AskForMissingGameFolder(std::move(found.hints));
     }
     form.show();
     return QApplication::exec();

@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #ifdef _WIN32
+#include "WindowsErrorText.h"
+
+#include <cstdlib>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -111,6 +114,16 @@ bool CloseChecked(FileHandle file) {
 }
 
 std::string LastErrorText() {
+#ifdef _WIN32
+    // The C runtime folds a file held open by another program into EACCES;
+    // Windows' own code, which it keeps beside errno, tells them apart.
+    if (errno == EACCES) {
+        const std::string text = WindowsErrorText(_doserrno);
+        if (text == kInUseByAnotherProgram) {
+            return text;
+        }
+    }
+#endif
     return std::make_error_code(static_cast<std::errc>(errno)).message();
 }
 

@@ -1,10 +1,10 @@
 #include "ReadFileBelow.h"
 
 #include "FileHandle.h"
-#include "PlainFile.h"
 
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 namespace varnholt {
 
@@ -12,8 +12,10 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
                           std::size_t largest) {
     const std::filesystem::path path = base / relative;
     // Checked by path as well, so that a device of that name is never opened:
-    // opening some has effects of their own.
-    if (!IsPlainFile(path)) {
+    // opening some has effects of their own. Hidden and system files are read
+    // like any other, as the game reads them.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         return {};
     }
     OpenedFile opened = OpenRegularFile(path);

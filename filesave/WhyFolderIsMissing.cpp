@@ -1,5 +1,6 @@
 #include "WhyFolderIsMissing.h"
 
+#include "MakeFolderBelow.h"
 #include "ReplaceFileBelow.h"
 
 #include <system_error>
@@ -38,10 +39,9 @@ std::optional<std::string> WhyFolderIsMissing(const std::filesystem::path &gameF
             return folder + ": a file of that name is in the way";
         }
         // Trying once more is the one way to learn the system's reason.
-        if (fs::create_directory(level, error) || !error) {
-            continue;
+        if (const std::optional<std::string> why = MakeFolderBelow(gameFolder, shown)) {
+            return folder + " (" + *why + ")";
         }
-        return folder + " (" + error.message() + ")";
     }
     return std::nullopt;
 }

@@ -4,7 +4,8 @@
 
 namespace varnholt {
 
-void CreateNewDirectory(std::filesystem::path::string_type &DirName) {
+void CreateNewDirectory(std::filesystem::path::string_type &DirName,
+                        const MakeOneFolder &makeLevel) {
     using String = std::filesystem::path::string_type;
     constexpr auto separator = std::filesystem::path::preferred_separator;
 
@@ -19,8 +20,13 @@ void CreateNewDirectory(std::filesystem::path::string_type &DirName) {
         const String::size_type found = DirName.find(separator, start - 1);
         const String::size_type pos = found == String::npos ? 0 : found + 1;
         if (pos > 1) {
-            std::error_code ignored;
-            std::filesystem::create_directory(DirName.substr(0, pos - 1), ignored);
+            const std::filesystem::path level = DirName.substr(0, pos - 1);
+            if (makeLevel) {
+                makeLevel(level);
+            } else {
+                std::error_code ignored;
+                std::filesystem::create_directory(level, ignored);
+            }
         }
         start = pos + 1;
     } while (start < length);

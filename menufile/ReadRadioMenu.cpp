@@ -4,6 +4,9 @@
 #include "MenuLines.h"
 #include "ReadFileBelow.h"
 #include "RecognisedLines.h"
+#ifdef _WIN32
+#include "WindowsErrorText.h"
+#endif
 
 #include <array>
 #include <optional>
@@ -61,6 +64,17 @@ private:
     std::array<std::optional<std::string>, KeySlot::kCount> m_ids;
 };
 
+// A save right after this read would write empty lists over the menu: for a
+// menu in use, the advice is to start again once it is free, not to press OK.
+std::string ReadFailureReason(const std::string &reason) {
+#ifdef _WIN32
+    if (reason == kInUseByAnotherProgram) {
+        return "it is in use by another program; close it and start Varnholt again";
+    }
+#endif
+    return reason;
+}
+
 } // namespace
 
 MenuChoices ParseRadioMenu(std::string_view bytes) {
@@ -84,7 +98,7 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
                     ".\nThe lists start without choices."};
     case ReadOutcome::Status::Failed:
         return {{},
-                "Could not read " + name + ": " + read.reason +
+                "Could not read " + name + ": " + ReadFailureReason(read.reason) +
                     ".\nThe lists start without choices."};
     case ReadOutcome::Status::Read:
         break;

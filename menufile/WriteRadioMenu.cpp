@@ -3,11 +3,16 @@
 #include "CreateNewDirectory.h"
 #include "ForeignMenu.h"
 #include "GameFolder.h"
+#include "MakeFolderBelow.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
+#ifdef _WIN32
+#include "ProtectedFolder.h"
+#endif
 #include "ReplaceFileBelow.h"
 
 #include <string>
+#include <system_error>
 
 namespace varnholt {
 
@@ -45,16 +50,37 @@ std::string CopyFailureReason(const CopyFailure &failure) {
            failure.copy.string() + " (" + failure.reason + ")";
 }
 
+// On Windows the box also names the folder that lacks the game, since a
+// shortcut's "Start in" or a command prompt decides it out of sight.
+std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
+    std::string message = "Error! Place this program in SoFII folder";
+#ifdef _WIN32
+    std::error_code error;
+    const fs::path folder =
+        gameFolder.empty() ? fs::current_path(error) : fs::absolute(gameFolder, error);
+    if (!error) {
+        const std::u8string name = folder.u8string();
+        message.append("\n").append(menu_format::kGameExecutable).append(" is not in ");
+        message.append(name.begin(), name.end()).append(".");
+    }
+#endif
+    return message;
+}
+
 } // namespace
 
 SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder) {
     if (!GameFolderPresent(gameFolder)) {
-        return {SaveOutcome::Result::NotGameFolder, "Error! Place this program in SoFII folder"};
+        return {SaveOutcome::Result::NotGameFolder, NotGameFolderMessage(gameFolder)};
     }
 
     const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
-    auto directory = (gameFolder / menu_format::MenuDirectory()).native();
-    CreateNewDirectory(directory);
+    // Each level is made below the game folder the way the save reaches it, so
+    // that nobody else's link on the way decides where a folder is made.
+    auto directory = menu_format::MenuDirectory().native();
+    CreateNewDirectory(directory, [&gameFolder](const fs::path &level) {
+        static_cast<void>(MakeFolderBelow(gameFolder, level));
+    });
     const ReplaceOutcome replaced =
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
@@ -72,6 +98,11 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     if (replaced.failure) {
         SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
         failed.message += keptAs;
+#ifdef _WIN32
+        if (RefusedInProtectedFolder(gameFolder, replaced.failure->reason)) {
+            failed.message.append("\n").append(kProtectedFolderAdvice);
+        }
+#endif
         return failed;
     }
 

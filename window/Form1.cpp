@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "Form1Layout.h"
+#include "GameFolderTexts.h"
 #include "Pictures.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -8,11 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QToolTip>
 
 #include <utility>
 
@@ -191,17 +194,46 @@ void Form1::Form1_Load() {
     }
 }
 
+void Form1::NameGameFolder() {
+    m_nameGameFolder = true;
+}
+
+void Form1::AskForMissingGameFolder(ChooserHints hints) {
+    m_askForGameFolder = std::move(hints);
+}
+
 void Form1::Check2_Click() {
     FillLists();
 }
 
 void Form1::Command1_Click() {
-    const SaveOutcome outcome = WriteRadioMenu(ChoicesFromControls(), m_gameFolder);
+    const MenuChoices choices = ChoicesFromControls();
+    SaveOutcome outcome = WriteRadioMenu(choices, m_gameFolder);
+    if (outcome.result == SaveOutcome::Result::NotGameFolder && m_askForGameFolder) {
+        ChooserHints hints = *m_askForGameFolder;
+        if (!m_gameFolder.empty()) {
+            hints.gone = m_gameFolder;
+        }
+        // Cancel saves nothing and says nothing: the next OK asks again.
+        const std::optional<std::filesystem::path> chosen = ChooseGameFolder(this, hints);
+        if (!chosen) {
+            return;
+        }
+        m_gameFolder = *chosen;
+        outcome = WriteRadioMenu(choices, m_gameFolder);
+    }
+    QString message = QString::fromStdString(outcome.message);
     if (outcome.result == SaveOutcome::Result::Saved) {
         emit MenuSaved();
+        if (m_nameGameFolder) {
+            // Under the confirmation's first line, before any note that follows it.
+            const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+            message.insert(lineEnd < 0 ? message.size() : lineEnd,
+                           QLatin1Char('\n') + ShownFolder(m_gameFolder));
+        }
     }
     const bool ownFailure = outcome.result == SaveOutcome::Result::Failed;
-    ShowMessage(kApplicationTitle, QString::fromStdString(outcome.message),
+    ShowMessage(kApplicationTitle, message,
                 ownFailure ? QMessageBox::Warning : QMessageBox::NoIcon);
 }
 
@@ -246,6 +278,21 @@ MenuChoices Form1::ChoicesFromControls() const {
 void Form1::ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
     box.exec();
+}
+
+bool Form1::event(QEvent *event) {
+    // The banner names the game folder, which leaves the caption and layout as designed.
+    if (event->type() == QEvent::ToolTip && m_nameGameFolder) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QRect banner(QPoint(0, 0), m_banner.deviceIndependentSize().toSize());
+        if (banner.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), ShownFolder(m_gameFolder), this, banner);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 void Form1::paintEvent(QPaintEvent *event) {

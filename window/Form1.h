@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GameFolderChooser.h"
 #include "MenuChoices.h"
 
 #include <QDialog>
@@ -30,6 +31,14 @@ public:
     // Restores the saved menu; runs once, before the window is first shown.
     void Form1_Load();
 
+    // For a start told its game folder: the window names the folder it works on.
+    void NameGameFolder();
+    // For a start that finds its game: OK without a game folder asks for one
+    // instead of refusing, offering `hints`.
+    void AskForMissingGameFolder(ChooserHints hints);
+
+    [[nodiscard]] const std::filesystem::path &GameFolder() const { return m_gameFolder; }
+
     // Exit invites the player to "Visit " this address.
     static constexpr const char *kForumAddress = "varnholt.example/forums";
 
@@ -38,6 +47,7 @@ signals:
     void MenuSaved();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -52,7 +62,9 @@ private:
     [[nodiscard]] MenuChoices ChoicesFromControls() const;
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
 
-    const std::filesystem::path m_gameFolder;
+    std::filesystem::path m_gameFolder;
+    bool m_nameGameFolder = false;
+    std::optional<ChooserHints> m_askForGameFolder;
     const QPixmap m_banner;
     QLabel *const m_image1;
     std::array<QLabel *, 14> m_labels{};

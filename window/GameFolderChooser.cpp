@@ -1,20 +1,41 @@
 #include "GameFolderChooser.h"
 
 #include "GameFolder.h"
-#include "MenuFormat.h"
-#include "RememberedGameFolder.h"
+#include "GameFolderTexts.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace varnholt {
 
-std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent) {
-    const QString executable =
-        QString::fromLatin1(menu_format::kGameExecutable.data(),
-                            static_cast<qsizetype>(menu_format::kGameExecutable.size()));
+namespace {
+
+// Below the dialog's own rows, across all its columns.
+void AddNote(QFileDialog &dialog, const QString &text) {
+    auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    auto *note = new QLabel(text, &dialog);
+    note->setObjectName(QStringLiteral("GoneNote"));
+    note->setTextFormat(Qt::PlainText);
+    grid->addWidget(note, grid->rowCount(), 0, 1, -1);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const ChooserHints &hints) {
+    const QString executable = GameExecutableName();
+    QList<QUrl> sidebar{QUrl::fromLocalFile(QDir::rootPath()),
+                        QUrl::fromLocalFile(QDir::homePath())};
+    for (const std::filesystem::path &place : hints.places) {
+        sidebar.append(QUrl::fromLocalFile(QFileInfo(place).absoluteFilePath()));
+    }
     QString start = QDir::homePath();
     for (;;) {
         QFileDialog dialog(
@@ -22,9 +43,17 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent) {
             QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable),
             start);
         dialog.setObjectName(QStringLiteral("GameFolderChooser"));
+        // The platform's own dialogs take no side bar and may hide hidden folders,
+        // where Steam and wine keep their games.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
+        dialog.setSidebarUrls(sidebar);
+        if (hints.gone) {
+            AddNote(dialog, NoLongerHoldsGame(*hints.gone));
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
@@ -42,13 +71,6 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent) {
         // Again from where the player was, which is often next to the right folder.
         start = chosen;
     }
-}
-
-std::optional<std::filesystem::path> FindGameFolder() {
-    if (std::optional<std::filesystem::path> remembered = RememberedGameFolder()) {
-        return remembered;
-    }
-    return ChooseGameFolder();
 }
 
 } // namespace varnholt

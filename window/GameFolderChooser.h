@@ -2,17 +2,25 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
 namespace varnholt {
 
-// Asks the player for the game folder with the standard folder dialog, starting
-// in the home folder, until the folder chosen holds the game's executable.
-// Nothing when the player cancels.
-[[nodiscard]] std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent = nullptr);
+// What the folder chooser offers besides the home folder it starts in.
+struct ChooserHints {
+    // Steam libraries and wine prefixes, offered in the chooser's side bar.
+    std::vector<std::filesystem::path> places;
+    // A game folder that was used before and no longer holds the game, named
+    // in the chooser.
+    std::optional<std::filesystem::path> gone;
+};
 
-// The remembered game folder if it still holds the game, else the player's choice.
-[[nodiscard]] std::optional<std::filesystem::path> FindGameFolder();
+// Asks the player for the game folder with a folder dialog that starts in the
+// home folder and shows hidden folders, until the folder chosen holds the
+// game's executable. Nothing when the player cancels.
+[[nodiscard]] std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent = nullptr,
+                                                                    const ChooserHints &hints = {});
 
 } // namespace varnholt

@@ -1,7 +1,5 @@
 #include "RememberedGameFolder.h"
 
-#include "GameFolder.h"
-
 #include <QFileInfo>
 #include <QSettings>
 
@@ -30,11 +28,7 @@ std::optional<std::filesystem::path> RememberedGameFolder() {
     if (!folder.isAbsolute()) {
         return std::nullopt;
     }
-    std::filesystem::path path = folder.filesystemFilePath();
-    if (!GameFolderPresent(path)) {
-        return std::nullopt;
-    }
-    return path;
+    return folder.filesystemFilePath();
 }
 
 bool RememberGameFolder(const std::filesystem::path &gameFolder) {

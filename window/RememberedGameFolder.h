@@ -6,7 +6,7 @@
 namespace varnholt {
 
 // The game folder of the last successful save, kept per user in the platform's
-// standard settings place, if it still holds the game's executable.
+// standard settings place, whether or not it still holds the game.
 [[nodiscard]] std::optional<std::filesystem::path> RememberedGameFolder();
 
 // Remembers `gameFolder` (absolute) for the next start. False when the

@@ -32,7 +32,7 @@ Qt 6 (Core, Gui, Widgets and the Windows platform plugin)
 
   The LGPL lets you replace Qt in this program with a modified version. The
   program's complete source code, with the scripts that build this Qt and
-  link the program against it, is available under the GPL (see LICENSE.txt)
+  link the program against it, is available under the GPL (see Varnholt-LICENSE.txt)
   from the same place as this zip; rebuilding it with your own Qt gives you
   a program linked with that Qt.
 

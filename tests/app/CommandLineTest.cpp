@@ -3,11 +3,21 @@
 
 #include "TestFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 Q_DECLARE_METATYPE(varnholt::CommandLine::Request)
 
@@ -51,6 +61,37 @@ private:
     std::optional<QByteArray> m_old;
 };
 
+// Empty means unset.
+std::optional<QByteArray> ValueOf(const QByteArray &value) {
+    return value.isEmpty() ? std::nullopt : std::optional(value);
+}
+
+// A socket bound to `path`, or -1 when the name is taken. Listening, it
+// accepts connections (the kernel completes them without accept()); only
+// bound, it refuses them, and keeps anyone else from listening there.
+int Bind(const std::string &path, bool abstract, bool listening) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                               path.size() + (abstract ? 0 : 1));
+    if (bound < 0) {
+        qFatal("no socket: %s", std::strerror(errno));
+    }
+    if (bind(bound, reinterpret_cast<const sockaddr *>(&address), length) != 0 ||
+        (listening && listen(bound, 16) != 0)) {
+        close(bound);
+        return -1;
+    }
+    return bound;
+}
+
+std::string XSocket(int display) {
+    return "/tmp/.X11-unix/X" + std::to_string(display);
+}
+
 } // namespace
 
 class CommandLineTest : public QObject {
@@ -61,10 +102,16 @@ private slots:
     void cleanupTestCase();
     void parse_data();
     void parse();
+    void platformOrder_data();
+    void platformOrder();
     void display_data();
     void display();
 
 private:
+    // The stand-in X server and compositor, and the X display where none listens.
+    std::vector<int> m_sockets;
+    int m_liveX = -1;
+    int m_deadX = -1;
     // Holds the folders the command lines name; the working directory meanwhile.
     test::TestFolder m_root;
     fs::path m_workingDirectory;
@@ -76,11 +123,30 @@ void CommandLineTest::initTestCase() {
     m_root.WriteFile(fs::path("-odd") / "SoF2MP.exe", "MZ");
     fs::create_directory(m_root.Path() / "no game");
     m_root.WriteFile("file", "");
+    fs::create_directory(m_root.Path() / "runtime");
+    // Display numbers far above any a desktop or a test display uses, free
+    // ones, as other runs of this test may hold some at the same time.
+    for (int display = 4711; display < 4911 && (m_liveX < 0 || m_deadX < 0); ++display) {
+        const bool live = m_liveX < 0;
+        if (!live && fs::exists(XSocket(display))) {
+            continue;
+        }
+        if (const int bound = Bind(XSocket(display), true, live); bound >= 0) {
+            m_sockets.push_back(bound);
+            (live ? m_liveX : m_deadX) = display;
+        }
+    }
+    QVERIFY(m_liveX >= 0 && m_deadX >= 0);
+    m_sockets.push_back(Bind((m_root.Path() / "runtime" / "compositor").string(), false, true));
+    QVERIFY(m_sockets.back() >= 0);
     m_workingDirectory = fs::current_path();
     fs::current_path(m_root.Path());
 }
 
 void CommandLineTest::cleanupTestCase() {
+    for (const int bound : m_sockets) {
+        close(bound);
+    }
     fs::current_path(m_workingDirectory);
 }
 
@@ -89,18 +155,21 @@ void CommandLineTest::parse_data() {
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("gameFolder"); // empty: none
     QTest::addColumn<bool>("findGame");
-    QTest::addColumn<bool>("platformChosen");
+    QTest::addColumn<QString>("platform"); // -platform
+    QTest::addColumn<QString>("xDisplay"); // -display
     QTest::addColumn<QString>("mistake");
 
     const QString game = Text(m_root.Path() / "game");
     const auto run = [](const char *name, const QStringList &arguments, const QString &folder,
-                        bool findGame = false, bool platform = false) {
+                        bool findGame = false, const QString &platform = {},
+                        const QString &xDisplay = {}) {
         QTest::newRow(name) << arguments << Request::Run << folder << findGame << platform
-                            << QString();
+                            << xDisplay << QString();
     };
     const auto answer = [](const char *name, const QStringList &arguments, Request request,
                            const QString &mistake = {}) {
-        QTest::newRow(name) << arguments << request << QString() << false << false << mistake;
+        QTest::newRow(name) << arguments << request << QString() << false << QString() << QString()
+                            << mistake;
     };
 
     run("no argument: the working directory", {}, {});
@@ -111,8 +180,9 @@ void CommandLineTest::parse_data() {
     run("non-ASCII folder", {Text(kNonAsciiName)}, Text(m_root.Path() / kNonAsciiName));
     run("folder like an option, after --", {"--", "-odd"}, Text(m_root.Path() / "-odd"));
     run("find the game", {"--find-game"}, {}, true);
-    run("platform chosen", {"-platform", "offscreen"}, {}, false, true);
-    run("platform chosen, long form", {"--platform=offscreen", "game"}, game, false, true);
+    run("platform chosen", {"-platform", "offscreen"}, {}, false, "offscreen");
+    run("platform chosen, long form", {"--platform=offscreen", "game"}, game, false, "offscreen");
+    run("X display chosen", {"-display", ":5", "game"}, game, false, {}, ":5");
     run("Qt's window options", {"-style", "fusion", "-reverse", "--find-game"}, {}, true);
 
     answer("help", {"--help"}, Request::Help);
@@ -140,7 +210,8 @@ void CommandLineTest::parse() {
     QFETCH(Request, request);
     QFETCH(QString, gameFolder);
     QFETCH(bool, findGame);
-    QFETCH(bool, platformChosen);
+    QFETCH(QString, platform);
+    QFETCH(QString, xDisplay);
     QFETCH(QString, mistake);
 
     arguments.prepend(QStringLiteral("varnholt"));
@@ -152,40 +223,125 @@ void CommandLineTest::parse() {
                              : std::optional(QFileInfo(gameFolder).filesystemFilePath());
     QCOMPARE(parsed.gameFolder, expectedFolder);
     QCOMPARE(parsed.findGame, findGame);
-    QCOMPARE(parsed.platformChosen, platformChosen);
+    QCOMPARE(parsed.display.platform, platform);
+    QCOMPARE(parsed.display.xDisplay, xDisplay);
 }
 
+// Qt 6.4's own order (QGuiApplicationPrivate::createPlatformIntegration).
+void CommandLineTest::platformOrder_data() {
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType"); // XDG_SESSION_TYPE
+    QTest::addColumn<QByteArray>("platform");    // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("platformArgument");
+    QTest::addColumn<QStringList>("order");
+
+    const QStringList x{"xcb"};
+    const QStringList waylandFirst{"wayland", "xcb"};
+    const auto row = [](const char *name, const char *display, const char *waylandDisplay,
+                        const char *sessionType, const char *platform,
+                        const QString &platformArgument, const QStringList &order) {
+        QTest::newRow(name) << QByteArray(display) << QByteArray(waylandDisplay)
+                            << QByteArray(sessionType) << QByteArray(platform) << platformArgument
+                            << order;
+    };
+    row("nothing set", "", "", "", "", {}, x);
+    row("X11", ":0", "", "x11", "", {}, x);
+    row("WAYLAND_DISPLAY", ":0", "wayland-0", "", "", {}, waylandFirst);
+    row("Wayland session", ":0", "", "wayland", "", {}, waylandFirst);
+    row("Wayland session without DISPLAY", "", "", "wayland", "", {}, waylandFirst);
+    row("QT_QPA_PLATFORM", ":0", "wayland-0", "", "xcb", {}, x);
+    row("QT_QPA_PLATFORM with arguments and a list", ":0", "", "", "Wayland:opt;xcb", {},
+        waylandFirst);
+    row("-platform before QT_QPA_PLATFORM", ":0", "", "", "wayland", "offscreen", {"offscreen"});
+}
+
+void CommandLineTest::platformOrder() {
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, platform);
+    QFETCH(QString, platformArgument);
+    QFETCH(QStringList, order);
+
+    const ScopedVariable displayVariable("DISPLAY", ValueOf(display));
+    const ScopedVariable waylandVariable("WAYLAND_DISPLAY", ValueOf(waylandDisplay));
+    const ScopedVariable sessionVariable("XDG_SESSION_TYPE", ValueOf(sessionType));
+    const ScopedVariable platformVariable("QT_QPA_PLATFORM", ValueOf(platform));
+    QCOMPARE(PlatformsToTry(platformArgument), order);
+}
+
+// Listening sockets stand in for the servers: an X server's abstract socket and a
+// compositor's socket in the runtime folder. Nothing listens on the other X
+// display.
 void CommandLineTest::display_data() {
     QTest::addColumn<QByteArray>("display");
     QTest::addColumn<QByteArray>("waylandDisplay");
     QTest::addColumn<QByteArray>("platform"); // QT_QPA_PLATFORM
-    QTest::addColumn<bool>("platformArgument");
-    QTest::addColumn<bool>("available");
+    QTest::addColumn<QString>("platformArgument");
+    QTest::addColumn<QString>("xDisplayArgument");
+    QTest::addColumn<QString>("problem"); // empty: none
 
-    QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray() << false << false;
-    QTest::newRow("X11") << QByteArray(":0") << QByteArray() << QByteArray() << false << true;
-    QTest::newRow("Wayland") << QByteArray() << QByteArray("wayland-0") << QByteArray() << false
-                             << true;
-    QTest::newRow("QT_QPA_PLATFORM")
-        << QByteArray() << QByteArray() << QByteArray("offscreen") << false << true;
-    QTest::newRow("-platform") << QByteArray() << QByteArray() << QByteArray() << true << true;
+    const QString runtime = Text(m_root.Path() / "runtime");
+    const QByteArray live = ":" + QByteArray::number(m_liveX);
+    const QByteArray dead = ":" + QByteArray::number(m_deadX);
+    const QString deadX = QStringLiteral("the display :%1 named by DISPLAY: /tmp/.X11-unix/X%1: "
+                                         "No such file or directory")
+                              .arg(m_deadX);
+    const QString deadWayland =
+        QStringLiteral("the Wayland display gone named by WAYLAND_DISPLAY: %1/gone: No such file "
+                       "or directory")
+            .arg(runtime);
+    const auto row = [](const char *name, const QByteArray &display,
+                        const QByteArray &waylandDisplay, const QByteArray &platform,
+                        const QString &platformArgument, const QString &xDisplayArgument,
+                        const QString &problem) {
+        QTest::newRow(name) << display << waylandDisplay << platform << platformArgument
+                            << xDisplayArgument << problem;
+    };
+    const auto message = [](const QString &failures) {
+        return QStringLiteral("Varnholt could not reach %1.").arg(failures);
+    };
+
+    row("nothing", "", "", "", {}, {}, QString::fromLatin1(kNoDisplayMessage));
+    row("X server", live, "", "", {}, {}, {});
+    row("X server in a screen's name", live + ".0", "", "", {}, {}, {});
+    row("no X server", dead, "", "", {}, {}, message(deadX));
+    row("not a display name", "nowhere", "", "", {}, {},
+        message("the display nowhere named by DISPLAY: not an X display name"));
+    row("-display before DISPLAY", live, "", "", {}, dead,
+        message(QStringLiteral("the display %1 named by -display: /tmp/.X11-unix/X%2: No such "
+                               "file or directory")
+                    .arg(QString::fromLatin1(dead))
+                    .arg(m_deadX)));
+    row("compositor", dead, "compositor", "", {}, {}, {});
+    row("no compositor, X server", live, "gone", "", {}, {}, {});
+    row("no compositor, no X server", dead, "gone", "", {}, {},
+        message(deadWayland + ", nor " + deadX));
+    row("X chosen, none named", "", "compositor", "xcb", {}, {},
+        message("an X display: DISPLAY is not set"));
+    row("Wayland chosen, no compositor", live, "gone", "wayland", {}, {}, message(deadWayland));
+    row("a platform without a display", "", "", "offscreen", {}, {}, {});
+    row("-platform before QT_QPA_PLATFORM", dead, "", "offscreen", "xcb", {}, message(deadX));
 }
 
 void CommandLineTest::display() {
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, waylandDisplay);
     QFETCH(QByteArray, platform);
-    QFETCH(bool, platformArgument);
-    QFETCH(bool, available);
+    QFETCH(QString, platformArgument);
+    QFETCH(QString, xDisplayArgument);
+    QFETCH(QString, problem);
 
-    // Empty means unset; set but empty counts as unset too.
-    const auto valueOf = [](const QByteArray &value) {
-        return value.isEmpty() ? std::nullopt : std::optional(value);
-    };
-    const ScopedVariable displayVariable("DISPLAY", valueOf(display));
-    const ScopedVariable waylandVariable("WAYLAND_DISPLAY", valueOf(waylandDisplay));
-    const ScopedVariable platformVariable("QT_QPA_PLATFORM", valueOf(platform));
-    QCOMPARE(DisplayAvailable(platformArgument), available);
+    const ScopedVariable displayVariable("DISPLAY", ValueOf(display));
+    const ScopedVariable waylandVariable("WAYLAND_DISPLAY", ValueOf(waylandDisplay));
+    const ScopedVariable sessionVariable("XDG_SESSION_TYPE", std::nullopt);
+    const ScopedVariable platformVariable("QT_QPA_PLATFORM", ValueOf(platform));
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
+                                         QFile::encodeName(Text(m_root.Path() / "runtime")));
+    const std::optional<QString> expected =
+        problem.isEmpty() ? std::nullopt : std::optional(problem);
+    QCOMPARE(DisplayProblem({platformArgument, xDisplayArgument}), expected);
 }
 
 } // namespace varnholt

@@ -168,18 +168,6 @@ TEST(ReadRadioMenu, FolderInPlaceOfTheMenuCountsAsMissing) {
     EXPECT_EQ(loaded.problem, std::nullopt);
 }
 
-#ifdef _WIN32
-TEST(ReadRadioMenu, HiddenMenuCountsAsMissing) {
-    test::TestFolder game;
-    game.WriteFile(test::kMenuFile, test::Fixture("voice-manager-panel.menu"));
-    const auto menu = game.Path() / test::kMenuFile;
-    ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_EQ(ReadRadioMenu(game.Path()).choices, MenuChoices{});
-    ASSERT_TRUE(SetFileAttributesW(menu.c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(ReadRadioMenu(game.Path()).choices.catalogue, CatalogueKind::VoiceManager);
-}
-#endif
-
 #ifndef _WIN32
 // Runs `read`, which must not wait on a FIFO. Should it still be waiting after ten
 // seconds, the test fails and `release` lets it go, so that the failure does not

@@ -21,7 +21,14 @@ TEST(WriteRadioMenu, RefusesOutsideTheGameFolderAndTouchesNothing) {
     fs::create_directory(notGame.Path() / "SoF2MP.exe"); // a folder does not count
     const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, notGame.Path());
     EXPECT_EQ(outcome.result, SaveOutcome::Result::NotGameFolder);
+#ifdef _WIN32
+    // Windows names the folder that lacks the game.
+    const std::u8string folder = notGame.Path().u8string();
+    EXPECT_EQ(outcome.message, "Error! Place this program in SoFII folder\nSoF2MP.exe is not in " +
+                                   std::string(folder.begin(), folder.end()) + ".");
+#else
     EXPECT_EQ(outcome.message, "Error! Place this program in SoFII folder");
+#endif
     EXPECT_EQ(notGame.Listing(), "SoF2MP.exe\n");
 }
 

@@ -44,8 +44,12 @@ start_wine() {
         fail "wine could not start: $(last_lines "$work/wineboot.log")"
 }
 
+# Starts the program in folder $1 (by default the game folder) with the
+# remaining arguments, and waits for its window.
 start_program() {
-    (cd "$game" && exec wine "$PROGRAM") >"$work/program.log" 2>&1 &
+    folder="${1:-$game}"
+    [ $# -eq 0 ] || shift
+    (cd "$folder" && exec wine "$PROGRAM" "$@") >"$work/program.log" 2>&1 &
     app_pid=$!
     main_window=""
     for _ in $(seq 1000); do

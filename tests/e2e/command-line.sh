@@ -1,6 +1,7 @@
 #!/bin/sh
 # The answers that need no window: help, version and mistakes work without a
-# display; without a display the program says so in one line and ends with 1;
+# display; without a display, or with one named that cannot be reached, the
+# program says so in one line and ends with 1;
 # a platform chosen without a display still starts.
 . "$(dirname "$0")/session.sh"
 : >"$game/SoF2MP.exe"
@@ -57,6 +58,25 @@ for arguments in "" "--find-game" "$game"; do
         fail "no display: said $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "no display: wrote to stdout"
 done
+
+# A display named but not there (a stale DISPLAY, a compositor gone): one line
+# naming what was tried, status 1, and no abort from the toolkit.
+unreachable() {
+    expected="$1"
+    shift
+    status=0
+    # shellcheck disable=SC2086 # PROGRAM may carry a command that runs it
+    (cd "$game" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+        XDG_RUNTIME_DIR="$work" "$@" $PROGRAM) >"$work/out" 2>"$work/err" || status=$?
+    expect 1 "$*"
+    [ "$(cat "$work/err")" = "$expected" ] || fail "$*: said $(cat "$work/err")"
+}
+unreachable "Varnholt could not reach the display :4712 named by DISPLAY: /tmp/.X11-unix/X4712: No such file or directory." \
+    DISPLAY=:4712
+unreachable "Varnholt could not reach the Wayland display gone named by WAYLAND_DISPLAY: $work/gone: No such file or directory, nor an X display: DISPLAY is not set." \
+    WAYLAND_DISPLAY=gone
+unreachable "Varnholt could not reach the Wayland display wayland-0, the default one: $work/wayland-0: No such file or directory, nor the display :4712 named by DISPLAY: /tmp/.X11-unix/X4712: No such file or directory." \
+    XDG_SESSION_TYPE=wayland DISPLAY=:4712
 
 # With a platform that needs no display, the program starts and runs until ended.
 keeps_running() {

@@ -7,10 +7,6 @@ mkdir -p "$(dirname "$menu")"
 cp "$FIXTURES/voice-manager-panel.menu" "$menu"
 start_display
 start_program
-keys alt+m
-sleep 0.3 # an access key clicks its control a moment later
-keys Return
-press_ok_on_box Varnholt
-same_bytes "$FIXTURES/voice-manager-panel.menu" "$menu"
+save_panel_menu_back
 quit_program
 echo PASS

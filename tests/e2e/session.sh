@@ -129,6 +129,16 @@ same_bytes() {
     cmp "$1" "$2" || fail "$2 differs from $1"
 }
 
+# With the voice manager menu with a background panel loaded: the panel is not
+# restored, so Alt+M turns it back on, and OK writes the same file again.
+save_panel_menu_back() {
+    keys alt+m
+    sleep 0.3 # an access key clicks its control a moment later
+    keys Return
+    press_ok_on_box Varnholt
+    same_bytes "$FIXTURES/voice-manager-panel.menu" "$menu"
+}
+
 # Ends the program the way a player does: Alt+X, then OK on the Exit message.
 quit_program() {
     keys alt+x

@@ -135,10 +135,15 @@ TEST_F(AsRoot, RefusesALinkThatBelongsToSomeoneElse) {
         const char *name;
         fs::path link;
         fs::path aim;
+        // How the save's refusal begins, before the link's own words.
+        std::string refusalStart;
     };
     const Case cases[] = {
-        {"the_menu", kMenu, "victim/ingame_radio.menu"},
-        {"its_folder", kMenu.parent_path(), "victim"},
+        {"the_menu", kMenu, "victim/ingame_radio.menu", ""},
+        {"its_folder", kMenu.parent_path(), "victim", ""},
+        // The save would make base/mp/ui through the link before it saves.
+        {"a_folder_above_it", kMenu.parent_path().parent_path(), "victim",
+         "the folder " + kMenu.parent_path().string() + " could not be created ("},
     };
     for (const Case &planted : cases) {
         SCOPED_TRACE(planted.name);
@@ -146,7 +151,7 @@ TEST_F(AsRoot, RefusesALinkThatBelongsToSomeoneElse) {
         game.AddGameExecutable();
         game.WriteFile("victim/ingame_radio.menu", "precious");
         fs::create_directories(game.Path() / kMenu.parent_path());
-        fs::remove(game.Path() / planted.link);
+        fs::remove_all(game.Path() / planted.link);
         fs::create_symlink(game.Path() / planted.aim, game.Path() / planted.link);
         ASSERT_EQ(
             lchown((game.Path() / planted.link).c_str(), test::Nobody().user, test::Nobody().group),
@@ -156,7 +161,9 @@ TEST_F(AsRoot, RefusesALinkThatBelongsToSomeoneElse) {
         const std::string refused = "the link " + planted.link.string() +
                                     " belongs to user nobody, neither to you nor to root, so it "
                                     "is not followed";
-        EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, FailedMessage(refused));
+        const std::string refusal =
+            planted.refusalStart.empty() ? refused : planted.refusalStart + refused + ")";
+        EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, FailedMessage(refusal));
         EXPECT_EQ(game.Snapshot(), before);
         EXPECT_EQ(ReadRadioMenu(game.Path()).problem, "Could not read " + kMenu.string() + ": " +
                                                           refused +

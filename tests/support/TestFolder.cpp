@@ -88,7 +88,10 @@ std::string ReadBytes(const fs::path &path) {
 }
 
 std::string Fixture(std::string_view name) {
-    return ReadBytes(fs::path(VARNHOLT_TEST_DATA_DIR) / name);
+    // A test that drops to another user reads a copy: the checkout may sit in a
+    // folder only its owner can enter.
+    const char *copy = std::getenv("VARNHOLT_TEST_DATA");
+    return ReadBytes(fs::path(copy && *copy ? copy : VARNHOLT_TEST_DATA_DIR) / name);
 }
 
 std::string FirstDifference(std::string_view expected, std::string_view actual) {

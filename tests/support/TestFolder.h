@@ -34,7 +34,7 @@ private:
 
 [[nodiscard]] std::string ReadBytes(const std::filesystem::path &path);
 
-// A golden fixture from tests/data.
+// A golden fixture from tests/data, or from the copy VARNHOLT_TEST_DATA names.
 [[nodiscard]] std::string Fixture(std::string_view name);
 
 // Empty when equal; otherwise where the bytes first differ, by line and offset.

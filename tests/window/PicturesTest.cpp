@@ -6,7 +6,8 @@
 
 namespace varnholt {
 
-// The pictures compiled into the program against the same files decoded by Qt
+// The pictures compiled into the program against the same files (the icon: its
+// rendering at the window's size) decoded by Qt
 // at run time, the way the window used to load them: a wrong stride, channel
 // order or alpha handling in the build step shows here, not as a subtly
 // different window. The logo is compared with what its label made of the file
@@ -24,10 +25,12 @@ void PicturesTest::samePixelsAsTheSource_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("stretched");
-    QTest::newRow("banner") << pictures::Banner() << "banner.jpg" << QSize(256, 93) << false;
-    QTest::newRow("logo") << pictures::Logo() << "logo.png"
+    QTest::newRow("banner") << pictures::Banner() << VARNHOLT_ASSETS_DIR "/banner.jpg"
+                            << QSize(256, 93) << false;
+    QTest::newRow("logo") << pictures::Logo() << VARNHOLT_ASSETS_DIR "/logo.png"
                           << form1_layout::ToPixels(form1_layout::kImage1).size() << true;
-    QTest::newRow("icon") << pictures::Icon() << "icon.png" << QSize(32, 32) << false;
+    QTest::newRow("icon") << pictures::Icon() << VARNHOLT_ICON_DIR "/32x32/varnholt.png"
+                          << QSize(32, 32) << false;
 }
 
 void PicturesTest::samePixelsAsTheSource() {
@@ -36,7 +39,7 @@ void PicturesTest::samePixelsAsTheSource() {
     QFETCH(QSize, size);
     QFETCH(bool, stretched);
 
-    const QPixmap decoded(QStringLiteral(VARNHOLT_ASSETS_DIR "/") + source);
+    const QPixmap decoded(source);
     QVERIFY(!decoded.isNull());
     QCOMPARE(embedded.size(), size);
     const QImage expected =

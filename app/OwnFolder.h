@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+namespace varnholt {
+
+// The folder the running program file sits in, as the system names it (links
+// resolved); empty when the system cannot say.
+[[nodiscard]] std::filesystem::path ProgramFolder();
+
+// The game folder for a start without a folder on the command line: the
+// working directory (the empty path) when it holds the game; otherwise the
+// program's own folder when that does, since where the program file sits is
+// what the player controls (a shortcut's "Start in" or a command prompt
+// elsewhere is not); otherwise the working directory, whose save then
+// explains what is missing.
+[[nodiscard]] std::filesystem::path StartingGameFolder(const std::filesystem::path &programFolder);
+
+} // namespace varnholt

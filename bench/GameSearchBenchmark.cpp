@@ -1,0 +1,126 @@
+// The search for installed copies of the game, on a home with a large Steam
+// library: warm (everything in the system's caches) and, as root with loop
+// devices, cold (the library on a file system mounted afresh for each search).
+#include "GamePlaces.h"
+#include "GameSearch.h"
+
+#include "TestFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kGames = 4000;
+
+void Touch(const fs::path &file) {
+    std::ofstream(file, std::ios::binary) << "x";
+}
+
+// A home with Steam: a library of kGames games (each a few files and two
+// folders), the game among them, a second, smaller library, and a wine prefix.
+// Steam's list names the libraries as they are seen from `seenAs`.
+void MakeHome(const fs::path &home, const fs::path &seenAs) {
+    const fs::path steam = home / ".local/share/Steam";
+    const fs::path second = home / "drive/SteamLibrary";
+    fs::create_directories(steam / "steamapps");
+    std::ofstream(steam / "steamapps/libraryfolders.vdf", std::ios::binary)
+        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\""
+        << (seenAs / ".local/share/Steam").string() << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\""
+        << (seenAs / "drive/SteamLibrary").string() << "\"\n\t}\n}\n";
+    for (const auto &[library, games] : {std::pair{steam, kGames}, std::pair{second, kGames / 4}}) {
+        for (int i = 0; i < games; ++i) {
+            const fs::path game = library / "steamapps/common" / ("Game " + std::to_string(i));
+            fs::create_directories(game / "data");
+            fs::create_directories(game / "redist");
+            for (const char *file :
+                 {"game.exe", "readme.txt", "a.dll", "b.dll", "c.pak", "d.pak"}) {
+                Touch(game / file);
+            }
+        }
+    }
+    const fs::path sof2 = steam / "steamapps/common/Soldier of Fortune II";
+    fs::create_directories(sof2);
+    Touch(sof2 / "SoF2MP.exe");
+    for (int i = 0; i < 200; ++i) {
+        fs::create_directories(home / ".wine/drive_c/Program Files" /
+                               ("Vendor " + std::to_string(i)) / "Program");
+    }
+}
+
+// False when the game was not found: the time budget ran out.
+bool Search(const fs::path &home, varnholt::TimeBudget budget = varnholt::kRootTimeBudget) {
+    const varnholt::GameSearchResult result =
+        varnholt::SearchForGame(varnholt::LinuxGamePlaces(home, {}), budget);
+    benchmark::DoNotOptimize(result);
+    return result.gameFolders.size() == 1;
+}
+
+void FindGameWarm(benchmark::State &state) {
+    const varnholt::test::TestFolder folder;
+    MakeHome(folder.Path(), folder.Path());
+    for (auto _ : state) {
+        if (!Search(folder.Path())) {
+            state.SkipWithError("the game was not found in time");
+            break;
+        }
+    }
+}
+BENCHMARK(FindGameWarm)->Unit(benchmark::kMillisecond);
+
+// Unmounting drops the kernel's caches of that file system; the image itself
+// may still be in memory, so a spinning disk or a network drive is slower.
+void FindGameCold(benchmark::State &state) {
+    if (geteuid() != 0) {
+        state.SkipWithError("needs root, to mount the library afresh for each search");
+        return;
+    }
+    const varnholt::test::TestFolder folder;
+    const fs::path tree = folder.Path() / "tree";
+    const fs::path image = folder.Path() / "library.img";
+    const fs::path mount = folder.Path() / "mnt";
+    fs::create_directories(mount);
+    // The paths inside must name the mounted home, where the search runs.
+    MakeHome(tree, mount);
+    const std::string mountCommand =
+        "mount -o loop,ro '" + image.string() + "' '" + mount.string() + "'";
+    const std::string unmountCommand = "umount '" + mount.string() + "'";
+    if (std::system(
+            ("mkfs.ext4 -q -N 100000 -d '" + tree.string() + "' '" + image.string() + "' 400M")
+                .c_str()) != 0) {
+        state.SkipWithError("mkfs.ext4 failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (std::system(mountCommand.c_str()) != 0) {
+            state.SkipWithError("the image could not be mounted");
+            break;
+        }
+        state.ResumeTiming();
+        // The whole time, even where it is more than the program waits.
+        const bool found = Search(mount, {std::chrono::minutes(1), std::chrono::minutes(1)});
+        state.PauseTiming();
+        const bool unmounted = std::system(unmountCommand.c_str()) == 0;
+        state.ResumeTiming();
+        if (!found || !unmounted) {
+            state.SkipWithError(found ? "the image could not be unmounted"
+                                      : "the game was not found in time");
+            break;
+        }
+    }
+}
+BENCHMARK(FindGameCold)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+#include "MakeFolderBelow.h"
+
+#include <system_error>
+
+namespace varnholt {
+
+// Links are not followed on Windows, so the path alone decides.
+std::optional<std::string> MakeFolderBelow(const std::filesystem::path &base,
+                                           const std::filesystem::path &relative) {
+    std::error_code error;
+    if (std::filesystem::create_directory(base / relative, error)) {
+        return std::nullopt;
+    }
+    if (!error) {
+        error = std::make_error_code(std::errc::file_exists);
+    }
+    return error.message();
+}
+
+} // namespace varnholt

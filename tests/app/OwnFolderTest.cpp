@@ -1,0 +1,61 @@
+#include "OwnFolder.h"
+
+#include "TestFolder.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <filesystem>
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Works in `folder` until the test ends, however it ends.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const fs::path &folder)
+        : m_old(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory &) = delete;
+    ScopedWorkingDirectory &operator=(const ScopedWorkingDirectory &) = delete;
+    ~ScopedWorkingDirectory() { fs::current_path(m_old); }
+
+private:
+    fs::path m_old;
+};
+
+} // namespace
+
+class OwnFolderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ProgramFolderIsWhereTheProgramFileIs() {
+        QCOMPARE(
+            fs::equivalent(ProgramFolder(), QCoreApplication::applicationDirPath().toStdString()),
+            true);
+    }
+
+    // The working directory wins when it holds the game; the program's own
+    // folder comes next; with neither, the working directory's save explains.
+    void StartingGameFolderPrefersTheWorkingDirectory() {
+        test::TestFolder working;
+        test::TestFolder own;
+        const ScopedWorkingDirectory inWorking(working.Path());
+        QCOMPARE(StartingGameFolder(own.Path()), fs::path());
+        QCOMPARE(StartingGameFolder({}), fs::path());
+        own.AddGameExecutable();
+        QCOMPARE(StartingGameFolder(own.Path()), own.Path());
+        working.AddGameExecutable();
+        QCOMPARE(StartingGameFolder(own.Path()), fs::path());
+    }
+};
+
+} // namespace varnholt
+
+QTEST_GUILESS_MAIN(varnholt::OwnFolderTest)
+#include "OwnFolderTest.moc"

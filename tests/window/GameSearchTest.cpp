@@ -1,0 +1,333 @@
+#include "GameSearch.h"
+#include "GamePlaces.h"
+#include "RunUntil.h"
+
+#include "TestFolder.h"
+
+#include <QStringList>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include <unistd.h>
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kRoot = "$ROOT";
+
+// Steam's list of libraries naming `libraries` ($ROOT for the test's folder).
+QString Vdf(const QStringList &libraries) {
+    QString text = QStringLiteral("\"libraryfolders\"\n{\n");
+    for (qsizetype i = 0; i < libraries.size(); ++i) {
+        text += QStringLiteral(
+                    "\t\"%1\"\n\t{\n\t\t\"path\"\t\t\"%2\"\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n")
+                    .arg(i)
+                    .arg(libraries[i]);
+    }
+    return text + QStringLiteral("}\n");
+}
+
+QString Steam(const QString &install) {
+    return install + QStringLiteral("/steamapps/libraryfolders.vdf = ");
+}
+
+// Builds what `entries` describe below `root`: "a/b/" a folder, "a/b = text" a
+// file with that text, "a -> b" a link to b, anything else an empty file.
+void Build(const fs::path &root, const QStringList &entries) {
+    const QString rootText = QString::fromStdString(root.string());
+    for (QString entry : entries) {
+        entry.replace(QLatin1String(kRoot), rootText);
+        if (const qsizetype arrow = entry.indexOf(QLatin1String(" -> ")); arrow >= 0) {
+            const fs::path link = root / entry.left(arrow).toStdString();
+            fs::create_directories(link.parent_path());
+            fs::create_symlink(entry.mid(arrow + 4).toStdString(), link);
+        } else if (entry.endsWith(QLatin1Char('/'))) {
+            fs::create_directories(root / entry.toStdString());
+        } else {
+            const qsizetype equals = entry.indexOf(QLatin1String(" = "));
+            const fs::path file = root / entry.left(equals).toStdString();
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary)
+                << (equals < 0 ? std::string("MZ") : entry.mid(equals + 3).toStdString());
+        }
+    }
+}
+
+QStringList Relative(const std::vector<fs::path> &paths, const fs::path &root) {
+    QStringList relative;
+    for (const fs::path &path : paths) {
+        relative.append(QString::fromStdString(path.lexically_relative(root).generic_string()));
+    }
+    return relative;
+}
+
+GamePlaces PlacesIn(const fs::path &root, const QString &system, const QString &winePrefix) {
+    if (system == QLatin1String("windows")) {
+        const fs::path drive = root / "C";
+        return WindowsGamePlaces(drive / "Steam",
+                                 {drive / "Program Files (x86)", drive / "Program Files"}, drive);
+    }
+    return LinuxGamePlaces(root / "home",
+                           winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString());
+}
+
+struct Home {
+    test::TestFolder folder;
+    // Resolved, as the search gives its folders.
+    fs::path root = fs::canonical(folder.Path());
+};
+
+const QString kGame = QStringLiteral("SoF2MP.exe");
+
+} // namespace
+
+class GameSearchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void foundFolders_data();
+    void foundFolders();
+    void rootsOfferedForChoosing();
+    void unreadableFoldersAreSkipped();
+    void blockedRootIsGivenUp();
+    void rootAtWorkIsWaitedFor();
+};
+
+void GameSearchTest::foundFolders_data() {
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("winePrefix");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("found");
+
+    const QString linux = QStringLiteral("linux");
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    const QString wine = QStringLiteral("home/.wine/drive_c/");
+
+    QTest::newRow("empty home") << linux << QString() << QStringList{"home/"} << QStringList{};
+    QTest::newRow("Steam, game in its own library")
+        << linux << QString() << QStringList{common + "Soldier of Fortune II/" + kGame}
+        << QStringList{common + "Soldier of Fortune II"};
+    QTest::newRow("Steam, game in a second library on another drive")
+        << linux << QString()
+        << QStringList{Steam("home/.local/share/Steam") +
+                           Vdf({"$ROOT/home/.local/share/Steam", "$ROOT/drive/SteamLibrary"}),
+                       "home/.local/share/Steam/steamapps/common/Other Game/game.exe",
+                       "drive/SteamLibrary/steamapps/common/SoF2/" + kGame}
+        << QStringList{"drive/SteamLibrary/steamapps/common/SoF2"};
+    QTest::newRow("Steam, two libraries with a copy each, own library first")
+        << linux << QString()
+        << QStringList{Steam("home/.local/share/Steam") + Vdf({"$ROOT/drive/SteamLibrary"}),
+                       "drive/SteamLibrary/steamapps/common/SoF2/" + kGame,
+                       common + "SoF2/" + kGame}
+        << QStringList{common + "SoF2", "drive/SteamLibrary/steamapps/common/SoF2"};
+    QTest::newRow("~/.steam/steam leads to the install: found once")
+        << linux << QString()
+        << QStringList{"home/.steam/steam -> ../.local/share/Steam",
+                       Steam("home/.local/share/Steam") + Vdf({"$ROOT/home/.local/share/Steam"}),
+                       common + "SoF2/" + kGame}
+        << QStringList{common + "SoF2"};
+    QTest::newRow("~/.steam/steam as the only install")
+        << linux << QString() << QStringList{"home/.steam/steam/steamapps/common/SoF2/" + kGame}
+        << QStringList{"home/.steam/steam/steamapps/common/SoF2"};
+    QTest::newRow("Flatpak Steam")
+        << linux << QString()
+        << QStringList{"home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/"
+                       "common/SoF2/" +
+                       kGame}
+        << QStringList{
+               "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/SoF2"};
+    QTest::newRow("damaged libraryfolders.vdf: its libraries unread, the install searched")
+        << linux << QString()
+        << QStringList{Steam("home/.local/share/Steam") + "\"libraryfolders\" { \"0\" { \"path\" "
+                                                          "\"$ROOT/drive/SteamLibrary\"",
+                       "drive/SteamLibrary/steamapps/common/SoF2/" + kGame,
+                       common + "SoF2 Gold/" + kGame}
+        << QStringList{common + "SoF2 Gold"};
+    QTest::newRow("relative library path ignored")
+        << linux << QString()
+        << QStringList{Steam("home/.local/share/Steam") + Vdf({"drive/SteamLibrary"}),
+                       "drive/SteamLibrary/steamapps/common/SoF2/" + kGame}
+        << QStringList{};
+    QTest::newRow("library that is gone")
+        << linux << QString()
+        << QStringList{Steam("home/.local/share/Steam") + Vdf({"$ROOT/unplugged/SteamLibrary"}),
+                       common + "SoF2/" + kGame}
+        << QStringList{common + "SoF2"};
+    QTest::newRow("executable in another letter case")
+        << linux << QString()
+        << QStringList{common + "SoF2/sof2mp.exe", common + "SoF2 Gold/SOF2MP.EXE"}
+        << QStringList{common + "SoF2", common + "SoF2 Gold"};
+    QTest::newRow("a folder named like the executable is no game")
+        << linux << QString() << QStringList{common + "SoF2/SoF2MP.exe/"} << QStringList{};
+    QTest::newRow("Steam looks one level into common")
+        << linux << QString() << QStringList{common + "Pack/SoF2/" + kGame} << QStringList{};
+    QTest::newRow("~/.wine, each program folder, two levels deep")
+        << linux << QString()
+        << QStringList{wine + "Program Files (x86)/Activision/Soldier of Fortune II/" + kGame,
+                       wine + "Program Files/SoF2/" + kGame,
+                       wine + "Games/SoF2/" + kGame,
+                       wine + "GOG Games/SoF2/" + kGame,
+                       wine + "Program Files/Deep/Deeper/SoF2/" + kGame,
+                       wine + "SoF2/" + kGame}
+        << QStringList{wine + "Program Files (x86)/Activision/Soldier of Fortune II",
+                       wine + "Program Files/SoF2", wine + "Games/SoF2", wine + "GOG Games/SoF2"};
+    QTest::newRow("WINEPREFIX before ~/.wine")
+        << linux << QStringLiteral("prefix")
+        << QStringList{wine + "Games/SoF2/" + kGame, "prefix/drive_c/Games/SoF2/" + kGame}
+        << QStringList{"prefix/drive_c/Games/SoF2", wine + "Games/SoF2"};
+    QTest::newRow("Lutris")
+        << linux << QString()
+        << QStringList{"home/Games/soldier-of-fortune-2/drive_c/Program Files (x86)/SoF2/" + kGame}
+        << QStringList{"home/Games/soldier-of-fortune-2/drive_c/Program Files (x86)/SoF2"};
+    QTest::newRow("Bottles, native and Flatpak")
+        << linux << QString()
+        << QStringList{"home/.local/share/bottles/bottles/Games/drive_c/Games/SoF2/" + kGame,
+                       "home/.var/app/com.usebottles.bottles/data/bottles/bottles/SoF2/drive_c/"
+                       "Program Files/SoF2/" +
+                           kGame}
+        << QStringList{"home/.local/share/bottles/bottles/Games/drive_c/Games/SoF2",
+                       "home/.var/app/com.usebottles.bottles/data/bottles/bottles/SoF2/drive_c/"
+                       "Program Files/SoF2"};
+    QTest::newRow("Heroic, both places of its prefixes")
+        << linux << QString()
+        << QStringList{"home/Games/Heroic/Prefixes/default/SoF2/drive_c/GOG Games/SoF2/" + kGame,
+                       "home/Games/Heroic/Prefixes/SoF2 Gold/drive_c/Games/SoF2/" + kGame}
+        << QStringList{"home/Games/Heroic/Prefixes/SoF2 Gold/drive_c/Games/SoF2",
+                       "home/Games/Heroic/Prefixes/default/SoF2/drive_c/GOG Games/SoF2"};
+    QTest::newRow("PlayOnLinux")
+        << linux << QString()
+        << QStringList{"home/.PlayOnLinux/wineprefix/SoF2/drive_c/Program Files/Activision/SoF2/" +
+                       kGame}
+        << QStringList{"home/.PlayOnLinux/wineprefix/SoF2/drive_c/Program Files/Activision/SoF2"};
+    QTest::newRow("Steam before wine")
+        << linux << QString() << QStringList{wine + "Games/SoF2/" + kGame, common + "SoF2/" + kGame}
+        << QStringList{common + "SoF2", wine + "Games/SoF2"};
+    QTest::newRow("link leading out of a root is not followed")
+        << linux << QString()
+        << QStringList{"elsewhere/SoF2/" + kGame, wine + "Games/SoF2 -> $ROOT/elsewhere/SoF2",
+                       common + "SoF2 -> ../../../../../../elsewhere/SoF2",
+                       "home/Games/sof2/drive_c -> $ROOT/elsewhere"}
+        << QStringList{};
+    QTest::newRow("executable linked from out of a root is not followed")
+        << linux << QString()
+        << QStringList{"elsewhere/" + kGame, common + "SoF2/SoF2MP.exe -> $ROOT/elsewhere/" + kGame}
+        << QStringList{};
+    QTest::newRow("link inside a root is followed, and its game found once")
+        << linux << QString()
+        << QStringList{wine + "Program Files/SoF2/" + kGame,
+                       wine + "Games/SoF2 -> ../Program Files/SoF2",
+                       wine + "Games/Other -> ../Program Files"}
+        << QStringList{wine + "Program Files/SoF2"};
+    QTest::newRow("Windows: Steam's libraries and the program folders")
+        << QStringLiteral("windows") << QString()
+        << QStringList{Steam("C/Steam") + Vdf({"$ROOT/D/SteamLibrary"}),
+                       "D/SteamLibrary/steamapps/common/SoF2/" + kGame,
+                       "C/Program Files (x86)/Activision/SoF2/" + kGame,
+                       "C/Program Files/SoF2/" + kGame,
+                       "C/Games/SoF2/" + kGame,
+                       "C/GOG Games/SoF2/" + kGame,
+                       "C/Other/SoF2/" + kGame}
+        << QStringList{"D/SteamLibrary/steamapps/common/SoF2",
+                       "C/Program Files (x86)/Activision/SoF2", "C/Program Files/SoF2",
+                       "C/Games/SoF2", "C/GOG Games/SoF2"};
+}
+
+void GameSearchTest::foundFolders() {
+    QFETCH(QString, system);
+    QFETCH(QString, winePrefix);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, found);
+    const Home home;
+    Build(home.root, entries);
+    const GameSearchResult result = SearchForGame(PlacesIn(home.root, system, winePrefix));
+    QCOMPARE(Relative(result.gameFolders, home.root), found);
+}
+
+void GameSearchTest::rootsOfferedForChoosing() {
+    const Home home;
+    Build(home.root,
+          {Steam("home/.local/share/Steam") + Vdf({"$ROOT/drive/SteamLibrary"}),
+           "drive/SteamLibrary/steamapps/", "home/.wine/drive_c/", "home/Games/sof2/drive_c/",
+           "home/Games/Not a prefix/", "home/.steam/steam -> ../.local/share/Steam"});
+    const GameSearchResult result = SearchForGame(PlacesIn(home.root, "linux", {}));
+    QCOMPARE(result.gameFolders, std::vector<fs::path>());
+    QCOMPARE(Relative(result.roots, home.root),
+             (QStringList{"home/.local/share/Steam", "drive/SteamLibrary", "home/.wine",
+                          "home/Games/sof2"}));
+}
+
+void GameSearchTest::unreadableFoldersAreSkipped() {
+    if (geteuid() == 0) {
+        if (qEnvironmentVariableIsSet("VARNHOLT_NEEDS_UNPRIVILEGED")) {
+            QFAIL("still root: every folder is readable");
+        }
+        QSKIP("root reads every folder; run as the game_search_unprivileged test");
+    }
+    const Home home;
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    Build(home.root, {common + "Locked/SoF2/" + kGame, common + "SoF2/" + kGame,
+                      common + "Closed/" + kGame, "home/.wine/drive_c/Games/SoF2/" + kGame,
+                      Steam("home/.steam/steam") + Vdf({"$ROOT/drive/SteamLibrary"}),
+                      "drive/SteamLibrary/steamapps/common/SoF2/" + kGame});
+    using fs::perms;
+    fs::permissions(home.root / common.toStdString() / "Locked", perms::none);
+    // Its name can be read, but not what it holds.
+    fs::permissions(home.root / common.toStdString() / "Closed", perms::owner_read);
+    fs::permissions(home.root / "home/.wine/drive_c", perms::none);
+    fs::permissions(home.root / "home/.steam/steam/steamapps/libraryfolders.vdf", perms::none);
+
+    const GameSearchResult result = SearchForGame(PlacesIn(home.root, "linux", {}));
+    for (const char *folder : {"Locked", "Closed"}) {
+        fs::permissions(home.root / common.toStdString() / folder, perms::owner_all);
+    }
+    fs::permissions(home.root / "home/.wine/drive_c", perms::owner_all);
+    QCOMPARE(Relative(result.gameFolders, home.root), QStringList{common + "SoF2"});
+}
+
+void GameSearchTest::blockedRootIsGivenUp() {
+    // Stands for a look-up on a dead mount, which no deadline can interrupt.
+    std::promise<void> release;
+    std::promise<void> ended;
+    std::vector<std::function<int(Progress &)>> jobs{
+        [](Progress &) { return 1; },
+        [blocked = release.get_future().share(), &ended](Progress &progress) {
+            progress.Step();
+            blocked.wait();
+            ended.set_value();
+            return 2;
+        },
+        [](Progress &) { return 3; }};
+    const auto results =
+        RunUntil(std::move(jobs), {std::chrono::milliseconds(50), std::chrono::minutes(10)});
+    release.set_value();
+    ended.get_future().wait();
+    QCOMPARE(results, (std::vector<std::optional<int>>{1, std::nullopt, 3}));
+}
+
+void GameSearchTest::rootAtWorkIsWaitedFor() {
+    // A large library read from a slow disk: far longer than the stall limit,
+    // but never a stall.
+    std::vector<std::function<int(Progress &)>> jobs{[](Progress &progress) {
+        for (int step = 0; step < 40; ++step) {
+            progress.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 1;
+    }};
+    const auto results =
+        RunUntil(std::move(jobs), {std::chrono::milliseconds(100), std::chrono::minutes(10)});
+    QCOMPARE(results, (std::vector<std::optional<int>>{1}));
+}
+
+} // namespace varnholt
+
+QTEST_GUILESS_MAIN(varnholt::GameSearchTest)
+#include "GameSearchTest.moc"

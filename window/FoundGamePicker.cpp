@@ -1,0 +1,65 @@
+#include "FoundGamePicker.h"
+
+#include "GameFolderTexts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace varnholt {
+
+FoundGameChoice PickFoundGameFolder(const std::vector<std::filesystem::path> &folders,
+                                    QWidget *parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("FoundGamePicker"));
+    dialog.setWindowTitle(QStringLiteral("SoF2 found in several folders"));
+
+    auto *text = new QLabel(
+        QStringLiteral("Each of these folders holds %1. Choose the game folder to work on:")
+            .arg(GameExecutableName()),
+        &dialog);
+    text->setTextFormat(Qt::PlainText);
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("FoundFolders"));
+    for (const std::filesystem::path &folder : folders) {
+        list->addItem(ShownFolder(folder));
+    }
+    list->setCurrentRow(0);
+    list->setMinimumWidth(520); // room for the full paths
+    text->setBuddy(list);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    QPushButton *other =
+        buttons->addButton(QStringLiteral("Other folder\u2026"), QDialogButtonBox::ActionRole);
+    other->setObjectName(QStringLiteral("OtherFolder"));
+    other->setAutoDefault(false);
+
+    bool otherFolder = false;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    QObject::connect(other, &QPushButton::clicked, &dialog, [&dialog, &otherFolder] {
+        otherFolder = true;
+        dialog.reject();
+    });
+
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    list->setFocus();
+
+    if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0) {
+        return {FoundGameChoice::Answer::Folder,
+                folders[static_cast<std::size_t>(list->currentRow())]};
+    }
+    return {otherFolder ? FoundGameChoice::Answer::OtherFolder : FoundGameChoice::Answer::Cancel,
+            {}};
+}
+
+} // namespace varnholt
