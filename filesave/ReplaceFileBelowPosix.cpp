@@ -4,6 +4,7 @@
 #include "Descriptor.h"
 #include "FileHandle.h"
 #include "FileIdentity.h"
+#include "FileLock.h"
 #include "FolderFlush.h"
 #include "Journal.h"
 #include "ShownPath.h"
@@ -16,7 +17,6 @@
 #include <variant>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -335,8 +335,8 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         if (!SameFile(status, walked.status)) {
             continue; // swapped between the look-up and the open
         }
-        if (flock(file.Get(), LOCK_EX) != 0) {
-            return Unchanged(LastErrorText());
+        if (auto locked = LockInTurn(file.Get())) {
+            return Unchanged(std::move(*locked));
         }
         if (!StillNamed(walked.folder.Get(), walked.name, status) ||
             fstat(file.Get(), &status) != 0) {
