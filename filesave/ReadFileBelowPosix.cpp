@@ -2,6 +2,8 @@
 
 #include "Descriptor.h"
 #include "FileHandle.h"
+#include "FileIdentity.h"
+#include "FileLock.h"
 #include "Journal.h"
 #include "WalkBelow.h"
 #include "WholeFile.h"
@@ -9,7 +11,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/file.h>
 
 namespace varnholt {
 
@@ -20,19 +21,25 @@ ReadOutcome Failed(std::string reason) {
 }
 
 // Puts back what an interrupted save in place left, if it left a journal:
-// under the file's lock, so never while that save still runs.
-bool RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status) {
+// under the file's lock, so never while that save still runs. Nothing when the
+// file may be read now; else why not, such as a lock that another program
+// keeps (the journal then stays for a later start).
+std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
+                                                bool &restored) {
     if (!HasJournal(status)) {
-        return false;
+        return std::nullopt;
     }
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                            O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat now {};
-    if (!file.IsOpen() || fstat(file.Get(), &now) != 0 || now.st_dev != status.st_dev ||
-        now.st_ino != status.st_ino || flock(file.Get(), LOCK_EX) != 0) {
-        return false;
+    if (!file.IsOpen() || fstat(file.Get(), &now) != 0 || !SameFile(now, status)) {
+        return std::nullopt;
     }
-    return RecoverFromJournal(file.Get(), now, walked.reached) == Recovery::Restored;
+    if (auto locked = LockInTurn(file.Get())) {
+        return locked;
+    }
+    restored = RecoverFromJournal(file.Get(), now, walked.reached) == Recovery::Restored;
+    return std::nullopt;
 }
 
 } // namespace
@@ -51,7 +58,10 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (!walked.exists || !S_ISREG(walked.status.st_mode)) {
         return {};
     }
-    const bool restored = RecoverIfInterrupted(walked, walked.status);
+    bool restored = false;
+    if (auto held = RecoverIfInterrupted(walked, walked.status, restored)) {
+        return Failed(std::move(*held));
+    }
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {

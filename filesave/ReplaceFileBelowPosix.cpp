@@ -3,21 +3,20 @@
 #include "AccessCopy.h"
 #include "Descriptor.h"
 #include "FileHandle.h"
+#include "FileIdentity.h"
+#include "FileLock.h"
+#include "FolderFlush.h"
 #include "Journal.h"
 #include "ShownPath.h"
-#include "TemporaryName.h"
+#include "TemporaryFile.h"
 #include "WalkBelow.h"
 #include "WholeFile.h"
 #include "WhyFolderIsMissing.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <variant>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -32,118 +31,6 @@ ReplaceOutcome Unchanged(std::string reason) {
     ReplaceOutcome outcome;
     outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
     return outcome;
-}
-
-bool SameFile(const struct stat &a, const struct stat &b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether `name` in `folder` is still the file `status` describes.
-bool StillNamed(int folder, const std::string &name, const struct stat &status) {
-    struct stat now {};
-    return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, status);
-}
-
-// EINVAL: this file system cannot flush a folder, which counts as done.
-std::optional<std::string> FlushFolder(int folder) {
-    Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!readable.IsOpen()) {
-        return LastErrorText();
-    }
-    if (fsync(readable.Get()) != 0 && errno != EINVAL) {
-        return LastErrorText();
-    }
-    return std::nullopt;
-}
-
-// A temporary file of this program's beside a file. It is locked for as long
-// as it is open, so that another save's clean-up leaves it alone.
-class Temporary {
-public:
-    Temporary(int folder, std::string name, Descriptor file)
-        : m_folder(folder)
-        , m_name(std::move(name))
-        , m_file(std::move(file)) {}
-    Temporary(Temporary &&) = default;
-    ~Temporary() {
-        if (!m_name.empty()) {
-            unlinkat(m_folder, m_name.c_str(), 0);
-        }
-    }
-
-    [[nodiscard]] int Get() const { return m_file.Get(); }
-    [[nodiscard]] const std::string &Name() const { return m_name; }
-    // Once it has been renamed or linked into place.
-    void Placed() { m_name.clear(); }
-
-private:
-    int m_folder;
-    std::string m_name;
-    Descriptor m_file;
-};
-
-// Creates a new temporary file beside `target` in `folder`, locked; never
-// reuses an existing one. Nothing, with errno set, when none can be made.
-std::optional<Temporary> CreateTemporary(int folder, const std::string &target, mode_t mode) {
-    std::random_device seed;
-    std::minstd_rand numbers(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryNameBeside(target, numbers()).string();
-        Descriptor file(
-            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        if (!file.IsOpen()) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return std::nullopt;
-        }
-        struct stat status {};
-        // Another save's clean-up may have taken it before the lock: then the
-        // name is gone or another's, and a new one is made.
-        if (flock(file.Get(), LOCK_EX) != 0 || fstat(file.Get(), &status) != 0) {
-            const int reason = errno;
-            unlinkat(folder, name.c_str(), 0);
-            errno = reason;
-            return std::nullopt;
-        }
-        if (StillNamed(folder, name, status)) {
-            return Temporary(folder, std::move(name), std::move(file));
-        }
-    }
-    errno = EEXIST;
-    return std::nullopt;
-}
-
-// Fills the temporary file with `bytes` and flushes it to disk. Written
-// through a second descriptor that is closed here, where a file system that
-// reports failed writes only at the close (NFS, FUSE) reports them; the lock
-// stays with the first.
-std::optional<std::string> FillAndFlush(const Temporary &file, std::string_view bytes) {
-    Descriptor writer(fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
-    if (!writer.IsOpen()) {
-        return LastErrorText();
-    }
-    if (auto failure = WriteAllAt(writer.Get(), 0, bytes)) {
-        return failure;
-    }
-    if (fsync(writer.Get()) != 0 || !writer.CloseChecked()) {
-        return LastErrorText();
-    }
-    return std::nullopt;
-}
-
-// Links `from` to `to` in `folder` without ever replacing what `to` names.
-// File systems without hard links (FAT, some FUSE drives) rename instead,
-// where they can refuse to replace.
-bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to) {
-    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-        unlinkat(folder, from.c_str(), 0);
-        return true;
-    }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
-        return false;
-    }
-    return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 struct OpenMenu {
@@ -177,7 +64,7 @@ std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, 
         errno = EEXIST;
         return LastErrorText();
     }
-    std::optional<Temporary> file = CreateTemporary(menu.folder, menu.name, 0600);
+    std::optional<TemporaryFile> file = CreateTemporaryFile(menu.folder, menu.name, 0600);
     if (!file) {
         return LastErrorText();
     }
@@ -206,7 +93,7 @@ struct InPlaceInstead {};
 using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
 
 RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
-    std::optional<Temporary> file = CreateTemporary(menu.folder, menu.name, 0600);
+    std::optional<TemporaryFile> file = CreateTemporaryFile(menu.folder, menu.name, 0600);
     if (!file) {
         // The folder takes no new file, yet the file itself may be written.
         if (errno == EACCES || errno == EPERM) {
@@ -278,41 +165,9 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
     return {};
 }
 
-// Removes the temporary files that interrupted saves of `target` left in
-// `folder`: regular files whose names have exactly that form, and only those
-// that no live save holds locked.
-void RemoveLeftoverTemporaries(int folder, const std::string &target) {
-    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing.IsOpen()) {
-        return;
-    }
-    DIR *entries = fdopendir(listing.Get());
-    if (entries == nullptr) {
-        return;
-    }
-    (void)listing.Release(); // closed with `entries`
-    const fs::path targetName = target;
-    std::vector<std::string> leftovers;
-    while (const dirent *entry = readdir(entries)) {
-        if (IsTemporaryNameOf(entry->d_name, targetName)) {
-            leftovers.emplace_back(entry->d_name);
-        }
-    }
-    closedir(entries);
-    for (const std::string &name : leftovers) {
-        Descriptor file(
-            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
-        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-            flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, status)) {
-            unlinkat(folder, name.c_str(), 0);
-        }
-    }
-}
-
 ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
     // A new file holds nothing but the new bytes: the user's umask decides.
-    std::optional<Temporary> file = CreateTemporary(walked.folder.Get(), walked.name, 0666);
+    std::optional<TemporaryFile> file = CreateTemporaryFile(walked.folder.Get(), walked.name, 0666);
     if (!file) {
         return Unchanged(LastErrorText());
     }
@@ -480,8 +335,8 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         if (!SameFile(status, walked.status)) {
             continue; // swapped between the look-up and the open
         }
-        if (flock(file.Get(), LOCK_EX) != 0) {
-            return Unchanged(LastErrorText());
+        if (auto locked = LockInTurn(file.Get())) {
+            return Unchanged(std::move(*locked));
         }
         if (!StillNamed(walked.folder.Get(), walked.name, status) ||
             fstat(file.Get(), &status) != 0) {

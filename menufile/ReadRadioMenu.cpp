@@ -1,12 +1,10 @@
 #include "ReadRadioMenu.h"
 
+#include "FileInUse.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
 #include "ReadFileBelow.h"
 #include "RecognisedLines.h"
-#ifdef _WIN32
-#include "WindowsErrorText.h"
-#endif
 
 #include <array>
 #include <optional>
@@ -67,11 +65,9 @@ private:
 // A save right after this read would write empty lists over the menu: for a
 // menu in use, the advice is to start again once it is free, not to press OK.
 std::string ReadFailureReason(const std::string &reason) {
-#ifdef _WIN32
     if (reason == kInUseByAnotherProgram) {
         return "it is in use by another program; close it and start Varnholt again";
     }
-#endif
     return reason;
 }
 

@@ -131,6 +131,31 @@ TEST_F(PosixSave, ASaveWaitsWhileAnotherHoldsTheMenu) {
     EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
 }
 
+// Anyone who may read the menu may lock it too: a lock kept far longer than a
+// save takes is another program's, and neither the save nor a start that has
+// an interrupted save to undo waits for it for good.
+TEST_F(PosixSave, ALockThatAnotherProgramKeepsEndsTheWait) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    const int held = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const std::string before = m_game.Listing();
+
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
+              FailedMessage("it is in use by another program; close it and press OK again"));
+    EXPECT_EQ(m_game.Listing(), before);
+
+    const std::string newMenu = RenderRadioMenu(kChoices);
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), kOldMenu, newMenu), std::nullopt);
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    EXPECT_EQ(loaded.choices, MenuChoices{});
+    EXPECT_EQ(loaded.problem, "Could not read " + kMenu.string() +
+                                  ": it is in use by another program; close it and start "
+                                  "Varnholt again.\nThe lists start without choices.");
+    close(held);
+    EXPECT_NE(Journals(), "") << "the journal stays for a start that can take the lock";
+}
+
 // A sparse file of 15 TB as the menu, or a link to one that anyone planted:
 // nothing reads it to its end, and nothing replaces it.
 TEST_F(PosixSave, AFileFarLargerThanAMenuIsNeitherReadNorReplaced) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace varnholt {
+
+// Whether two descriptions are of the same file: device and inode.
+[[nodiscard]] inline bool SameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in `folder` is still the file `status` describes.
+[[nodiscard]] inline bool StillNamed(int folder, const std::string &name,
+                                     const struct stat &status) {
+    struct stat now {};
+    return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, status);
+}
+
+} // namespace varnholt

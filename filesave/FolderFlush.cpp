@@ -1,0 +1,24 @@
+#include "FolderFlush.h"
+
+#include "Descriptor.h"
+#include "FileHandle.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+std::optional<std::string> FlushFolder(int folder) {
+    Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.IsOpen()) {
+        return LastErrorText();
+    }
+    if (fsync(readable.Get()) != 0 && errno != EINVAL) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+} // namespace varnholt

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace varnholt {
+
+// Flushes the entries of `folder` to disk, so that a file just renamed or
+// linked into it survives a power cut. A file system that cannot flush a
+// folder (EINVAL) counts as done. The reason when it fails.
+[[nodiscard]] std::optional<std::string> FlushFolder(int folder);
+
+} // namespace varnholt

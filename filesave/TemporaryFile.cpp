@@ -1,0 +1,128 @@
+#include "TemporaryFile.h"
+
+#include "FileHandle.h"
+#include "FileIdentity.h"
+#include "TemporaryName.h"
+#include "WholeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+TemporaryFile::TemporaryFile(int folder, std::string name, Descriptor file)
+    : m_folder(folder)
+    , m_name(std::move(name))
+    , m_file(std::move(file)) {}
+
+// The moved-from file no longer names anything to remove.
+TemporaryFile::TemporaryFile(TemporaryFile &&other) noexcept
+    : m_folder(other.m_folder)
+    , m_name(std::exchange(other.m_name, {}))
+    , m_file(std::move(other.m_file)) {}
+
+TemporaryFile::~TemporaryFile() {
+    if (!m_name.empty()) {
+        unlinkat(m_folder, m_name.c_str(), 0);
+    }
+}
+
+std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string &target,
+                                                 mode_t mode) {
+    std::random_device seed;
+    std::minstd_rand numbers(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameBeside(target, numbers()).string();
+        Descriptor file(
+            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!file.IsOpen()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        struct stat status {};
+        // Another save's clean-up may have taken it before the lock: then the
+        // name is gone or another's, and a new one is made.
+        if (flock(file.Get(), LOCK_EX) != 0 || fstat(file.Get(), &status) != 0) {
+            const int reason = errno;
+            unlinkat(folder, name.c_str(), 0);
+            errno = reason;
+            return std::nullopt;
+        }
+        if (StillNamed(folder, name, status)) {
+            return TemporaryFile(folder, std::move(name), std::move(file));
+        }
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+std::optional<std::string> FillAndFlush(const TemporaryFile &file, std::string_view bytes) {
+    // Written through a second descriptor that is closed here, where a file
+    // system that reports failed writes only at the close (NFS, FUSE) reports
+    // them; the lock stays with the first.
+    Descriptor writer(fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!writer.IsOpen()) {
+        return LastErrorText();
+    }
+    if (auto failure = WriteAllAt(writer.Get(), 0, bytes)) {
+        return failure;
+    }
+    if (fsync(writer.Get()) != 0 || !writer.CloseChecked()) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to) {
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        unlinkat(folder, from.c_str(), 0);
+        return true;
+    }
+    // File systems without hard links (FAT, some FUSE drives) rename instead,
+    // where they can refuse to replace.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+    return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+void RemoveLeftoverTemporaries(int folder, const std::string &target) {
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.IsOpen()) {
+        return;
+    }
+    DIR *entries = fdopendir(listing.Get());
+    if (entries == nullptr) {
+        return;
+    }
+    (void)listing.Release(); // closed with `entries`
+    const std::filesystem::path targetName = target;
+    std::vector<std::string> leftovers;
+    while (const dirent *entry = readdir(entries)) {
+        if (IsTemporaryNameOf(entry->d_name, targetName)) {
+            leftovers.emplace_back(entry->d_name);
+        }
+    }
+    closedir(entries);
+    for (const std::string &name : leftovers) {
+        Descriptor file(
+            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, status)) {
+            unlinkat(folder, name.c_str(), 0);
+        }
+    }
+}
+
+} // namespace varnholt

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Descriptor.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <sys/types.h>
+
+namespace varnholt {
+
+// A temporary file of this program's beside a file, removed unless it was
+// placed. It is locked for as long as it is open, so that another save's
+// clean-up leaves it alone.
+class TemporaryFile {
+public:
+    TemporaryFile(int folder, std::string name, Descriptor file);
+    TemporaryFile(TemporaryFile &&other) noexcept;
+    TemporaryFile &operator=(TemporaryFile &&) = delete;
+    ~TemporaryFile();
+
+    [[nodiscard]] int Get() const { return m_file.Get(); }
+    [[nodiscard]] const std::string &Name() const { return m_name; }
+    // Once it has been renamed or linked into place.
+    void Placed() { m_name.clear(); }
+
+private:
+    int m_folder;
+    std::string m_name;
+    Descriptor m_file;
+};
+
+// Creates a new temporary file beside `target` in `folder`, locked; never
+// reuses an existing one. Nothing, with errno set, when none can be made.
+[[nodiscard]] std::optional<TemporaryFile>
+CreateTemporaryFile(int folder, const std::string &target, mode_t mode);
+
+// Fills the temporary file with `bytes` and flushes it to disk. The reason
+// when it fails.
+[[nodiscard]] std::optional<std::string> FillAndFlush(const TemporaryFile &file,
+                                                      std::string_view bytes);
+
+// Links `from` to `to` in `folder`, then removes `from`, without ever
+// replacing what `to` names. False, with errno set, when it could not.
+[[nodiscard]] bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to);
+
+// Removes the temporary files that interrupted saves of `target` left in
+// `folder`: regular files whose names have exactly that form, and only those
+// that no live save holds locked.
+void RemoveLeftoverTemporaries(int folder, const std::string &target);
+
+} // namespace varnholt
