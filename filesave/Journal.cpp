@@ -122,6 +122,15 @@ std::optional<JournalContents> ParseJournal(std::string_view text) {
     return contents;
 }
 
+// One file has many paths (through a linked game folder, or the working
+// folder's real path): the journal's path counts as this file's when it still
+// leads to it.
+bool LeadsTo(const fs::path &path, const struct stat &file) {
+    struct stat named {};
+    return stat(path.c_str(), &named) == 0 && named.st_dev == file.st_dev &&
+           named.st_ino == file.st_ino;
+}
+
 } // namespace
 
 std::optional<std::string> WriteJournal(const struct stat &file, const fs::path &path,
@@ -184,7 +193,8 @@ Recovery RecoverFromJournal(int descriptor, const struct stat &file, const fs::p
         return Recovery::NothingToDo;
     }
     const std::optional<JournalContents> contents = ParseJournal(text);
-    if (!contents || contents->path != fs::absolute(path).lexically_normal()) {
+    if (!contents || (contents->path != fs::absolute(path).lexically_normal() &&
+                      !LeadsTo(contents->path, file))) {
         // Another file that once had this device and inode, or no journal at
         // all: a save cut short while writing it changed nothing yet.
         if (!contents) {

@@ -1,0 +1,35 @@
+#pragma once
+
+// Each attack on the save, with its count of failures and one line saying
+// what happened.
+#include <string>
+
+namespace varnholt::attack {
+
+struct Report {
+    long failures = 0;
+    std::string line;
+};
+
+// A save killed at a random moment, then the start and the next save.
+[[nodiscard]] Report NormalKills(long kills);
+[[nodiscard]] Report InPlaceKills(long kills);
+[[nodiscard]] Report ForeignKills(long kills);
+
+// Two processes saving one menu at once.
+[[nodiscard]] Report InPlaceRaces(long rounds, int saves);
+[[nodiscard]] Report NormalRaces(long saves);
+
+// Another user's links, flips, watching and locks, against root or the player.
+[[nodiscard]] Report FolderLinkAsRoot();
+[[nodiscard]] Report FlipRaces(long checks);
+[[nodiscard]] Report WatchPrivate(long saves);
+[[nodiscard]] Report LockHeldByAnother();
+
+// Menus with more to them than bytes: an access list and attributes, a
+// second hard link, a huge sparse size.
+[[nodiscard]] Report AclAndAttributes();
+[[nodiscard]] Report HardLink();
+[[nodiscard]] Report Sparse();
+
+} // namespace varnholt::attack
