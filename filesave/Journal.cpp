@@ -182,7 +182,8 @@ void RemoveJournal(const struct stat &file) {
     unlink(JournalPath(file).c_str());
 }
 
-Recovery RecoverFromJournal(int descriptor, const struct stat &file, const fs::path &path) {
+Recovery RecoverFromJournal(int descriptor, const struct stat &file, const fs::path &path,
+                            const CompleteFileTest &complete) {
     const fs::path journal = JournalPath(file);
     Descriptor in(open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.IsOpen()) {
@@ -206,7 +207,7 @@ Recovery RecoverFromJournal(int descriptor, const struct stat &file, const fs::p
     if (ReadWhole(descriptor, kLargestJournalledFile, now) != ReadResult::Read) {
         return Recovery::Failed;
     }
-    if (now == contents->oldBytes || contents->IsNew(now)) {
+    if (now == contents->oldBytes || contents->IsNew(now) || (complete && complete(now))) {
         unlink(journal.c_str());
         return Recovery::NothingToDo;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompleteFile.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,7 +32,8 @@ namespace varnholt {
 void RemoveJournal(const struct stat &file);
 
 enum class Recovery {
-    // No journal, or the file holds the old or the new bytes: nothing to do.
+    // No journal, or the file holds the old or the new bytes, or a complete
+    // file written since: nothing to do.
     NothingToDo,
     // The file held neither: its old bytes were put back.
     Restored,
@@ -40,9 +43,11 @@ enum class Recovery {
 
 // Finishes what an interrupted save in place left: `descriptor` is the file,
 // open for reading and writing and locked, found at `path`. A journal that
-// names another path is left alone.
+// names another path is left alone, and so is a file that `complete` calls
+// whole.
 [[nodiscard]] Recovery RecoverFromJournal(int descriptor, const struct stat &file,
-                                          const std::filesystem::path &path);
+                                          const std::filesystem::path &path,
+                                          const CompleteFileTest &complete);
 
 // The largest file a journal is kept for, and read back.
 inline constexpr std::size_t kLargestJournalledFile = 4 * 1024 * 1024;

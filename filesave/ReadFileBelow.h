@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompleteFile.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -28,8 +30,9 @@ struct ReadOutcome {
 // bytes, never waiting on it: something that is not a plain regular file is
 // never opened. On POSIX the file is found as ReplaceFileBelow finds it
 // (links at every level, the owner rule at each) and what an interrupted save
-// left is finished first.
+// left is finished first, unless `complete` calls what it left whole.
 [[nodiscard]] ReadOutcome ReadFileBelow(const std::filesystem::path &base,
-                                        const std::filesystem::path &relative, std::size_t largest);
+                                        const std::filesystem::path &relative, std::size_t largest,
+                                        const CompleteFileTest &complete);
 
 } // namespace varnholt

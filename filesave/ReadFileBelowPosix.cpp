@@ -25,7 +25,7 @@ ReadOutcome Failed(std::string reason) {
 // file may be read now; else why not, such as a lock that another program
 // keeps (the journal then stays for a later start).
 std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
-                                                bool &restored) {
+                                                const CompleteFileTest &complete, bool &restored) {
     if (!HasJournal(status)) {
         return std::nullopt;
     }
@@ -38,14 +38,14 @@ std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const 
     if (auto locked = LockInTurn(file.Get())) {
         return locked;
     }
-    restored = RecoverFromJournal(file.Get(), now, walked.reached) == Recovery::Restored;
+    restored = RecoverFromJournal(file.Get(), now, walked.reached, complete) == Recovery::Restored;
     return std::nullopt;
 }
 
 } // namespace
 
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest) {
+                          std::size_t largest, const CompleteFileTest &complete) {
     const WalkedPath walked = WalkBelow(base, relative);
     if (walked.folderMissing || walked.notRegular) {
         return {};
@@ -59,7 +59,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     bool restored = false;
-    if (auto held = RecoverIfInterrupted(walked, walked.status, restored)) {
+    if (auto held = RecoverIfInterrupted(walked, walked.status, complete, restored)) {
         return Failed(std::move(*held));
     }
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompleteFile.h"
 #include "ReplaceFailure.h"
 
 #include <cstddef>
@@ -28,6 +29,9 @@ struct ReplacePolicy {
     // made the rest: each folder made is flushed into its parent, so that it
     // survives a power cut with the file. Unset: none was made.
     std::optional<std::size_t> foldersThatExisted;
+    // What a save in place that was cut short left is put right before the
+    // replacement, unless this calls it whole. Unset: nothing counts as whole.
+    CompleteFileTest completeFile;
 };
 
 // How many of the folders of `relative` below `base`, from the outermost, are

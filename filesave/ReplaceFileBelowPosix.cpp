@@ -188,7 +188,8 @@ ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
 
 ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
                              const ReplacePolicy &policy, const fs::path &base) {
-    if (RecoverFromJournal(menu.file, menu.status, menu.reached) == Recovery::Failed) {
+    if (RecoverFromJournal(menu.file, menu.status, menu.reached, policy.completeFile) ==
+        Recovery::Failed) {
         return Unchanged("an interrupted save left it damaged, and its old contents could not "
                          "be put back");
     }

@@ -3,6 +3,7 @@
 #include "FileInUse.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
+#include "MenuScript.h"
 #include "ReadFileBelow.h"
 #include "RecognisedLines.h"
 
@@ -81,9 +82,21 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
     return collector.Choices();
 }
 
+// The reader does not restore the panel, so both forms are tried.
+bool IsCompleteMenu(std::string_view bytes) {
+    MenuChoices choices = ParseRadioMenu(bytes);
+    for (const bool transparent : {true, false}) {
+        choices.transparent = transparent;
+        if (RenderRadioMenu(choices) == bytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
-    const ReadOutcome read =
-        ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
+    const ReadOutcome read = ReadFileBelow(gameFolder, menu_format::MenuFile(),
+                                           menu_format::kLargestMenu, IsCompleteMenu);
     const std::string name = menu_format::MenuFile().string();
     switch (read.status) {
     case ReadOutcome::Status::Absent:

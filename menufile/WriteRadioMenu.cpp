@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include "ProtectedFolder.h"
 #endif
+#include "ReadRadioMenu.h"
 #include "ReplaceFileBelow.h"
 
 #include <string>
@@ -85,7 +86,8 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
                                        .largestFile = menu_format::kLargestMenu,
-                                       .foldersThatExisted = existed});
+                                       .foldersThatExisted = existed,
+                                       .completeFile = IsCompleteMenu});
     if (replaced.tooLarge) {
         return Failed(std::string(menu_format::kTooLarge));
     }

@@ -197,6 +197,8 @@ TEST_F(PosixSave, AStartAfterAnInterruptedSaveInPlacePutsTheOldMenuBack) {
         {"cut_short", newMenu.substr(0, 100), true},
         {"old", kOldMenu, false},
         {"new", newMenu, false},
+        // Saved since by someone whose journal is elsewhere: kept.
+        {"another_whole_menu", RenderRadioMenu(MenuChoices{}), false},
     };
     for (const Case &left : cases) {
         SCOPED_TRACE(left.name);
