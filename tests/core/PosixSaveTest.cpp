@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -156,6 +158,28 @@ TEST_F(PosixSave, ALockThatAnotherProgramKeepsEndsTheWait) {
     EXPECT_NE(Journals(), "") << "the journal stays for a start that can take the lock";
 }
 
+// Files this process writes stay below `bytes` while it lives: should a fault
+// make a save copy a huge file, that write fails instead of filling the disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &m_old), 0);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
 // A sparse file of 15 TB as the menu, or a link to one that anyone planted:
 // nothing reads it to its end, and nothing replaces it.
 TEST_F(PosixSave, AFileFarLargerThanAMenuIsNeitherReadNorReplaced) {
@@ -172,6 +196,7 @@ TEST_F(PosixSave, AFileFarLargerThanAMenuIsNeitherReadNorReplaced) {
             ASSERT_EQ(truncate(Menu().c_str(), 15'000'000'000'000), 0);
         }
         const std::string before = m_game.Listing();
+        const FileSizeLimit limit(64 * 1024 * 1024);
         const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
         EXPECT_EQ(loaded.choices, MenuChoices{});
         EXPECT_EQ(loaded.problem, "Could not read " + kMenu.string() +
