@@ -21,4 +21,12 @@ std::optional<std::string> FlushFolder(int folder) {
     return std::nullopt;
 }
 
+std::optional<std::string> FlushFolderAt(const std::filesystem::path &path) {
+    Descriptor folder(open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        return LastErrorText();
+    }
+    return FlushFolder(folder.Get());
+}
+
 } // namespace varnholt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -9,5 +10,8 @@ namespace varnholt {
 // linked into it survives a power cut. A file system that cannot flush a
 // folder (EINVAL) counts as done. The reason when it fails.
 [[nodiscard]] std::optional<std::string> FlushFolder(int folder);
+
+// The same for the folder at `path` (empty: the working directory).
+[[nodiscard]] std::optional<std::string> FlushFolderAt(const std::filesystem::path &path);
 
 } // namespace varnholt

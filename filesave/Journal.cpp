@@ -2,6 +2,7 @@
 
 #include "Descriptor.h"
 #include "FileHandle.h"
+#include "FolderFlush.h"
 #include "WholeFile.h"
 
 #include <cerrno>
@@ -52,17 +53,6 @@ std::optional<std::string> MakeStateFolder(const fs::path &folder) {
         if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
             return LastErrorText();
         }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> FlushFolderAt(const fs::path &folder) {
-    Descriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!descriptor.IsOpen()) {
-        return LastErrorText();
-    }
-    if (fsync(descriptor.Get()) != 0 && errno != EINVAL) {
-        return LastErrorText();
     }
     return std::nullopt;
 }

@@ -255,15 +255,11 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
 // so that folders just made survive a power cut with the file in them.
 std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path &relative,
                                            std::size_t existed) {
-    fs::path parent = base.empty() ? fs::path(".") : base;
+    fs::path parent = base;
     std::size_t level = 0;
     for (const fs::path &part : relative.parent_path()) {
         if (level++ >= existed) {
-            Descriptor folder(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!folder.IsOpen()) {
-                return LastErrorText();
-            }
-            if (auto failure = FlushFolder(folder.Get())) {
+            if (auto failure = FlushFolderAt(parent)) {
                 return failure;
             }
         }

@@ -98,17 +98,17 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     const ReadOutcome read = ReadFileBelow(gameFolder, menu_format::MenuFile(),
                                            menu_format::kLargestMenu, IsCompleteMenu);
     const std::string name = menu_format::MenuFile().string();
+    const auto unreadable = [&name](const std::string &reason) {
+        return LoadedMenu{
+            {}, "Could not read " + name + ": " + reason + ".\nThe lists start without choices."};
+    };
     switch (read.status) {
     case ReadOutcome::Status::Absent:
         return {};
     case ReadOutcome::Status::TooLarge:
-        return {{},
-                "Could not read " + name + ": " + std::string(menu_format::kTooLarge) +
-                    ".\nThe lists start without choices."};
+        return unreadable(std::string(menu_format::kTooLarge));
     case ReadOutcome::Status::Failed:
-        return {{},
-                "Could not read " + name + ": " + ReadFailureReason(read.reason) +
-                    ".\nThe lists start without choices."};
+        return unreadable(ReadFailureReason(read.reason));
     case ReadOutcome::Status::Read:
         break;
     }

@@ -283,6 +283,18 @@ TEST_F(AsRoot, ReadOnlyAndFullFileSystemsSayWhy) {
     }
 }
 
+// Makes `game` a game folder, then saves there three times, reading each
+// save back.
+void SaveThreeTimesAndReadBack(const fs::path &game) {
+    std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
+    ASSERT_NE(exe, nullptr);
+    std::fclose(exe);
+    for (const MenuChoices &choices : {MenuChoices{}, kChoices, kChoices}) {
+        ASSERT_EQ(WriteRadioMenu(choices, game).message, kSaved);
+        EXPECT_EQ(ReadRadioMenu(game).choices.positions, choices.positions);
+    }
+}
+
 // Dual-boot players keep the game on a FAT or NTFS drive, mounted through FUSE
 // or without Unix modes: copying the mode fails there, which must not fail the
 // save (every save after the first one would).
@@ -296,13 +308,7 @@ TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
                          << " image here: " << mount.Problem();
         }
         const fs::path game = mount.Path();
-        std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
-        ASSERT_NE(exe, nullptr);
-        std::fclose(exe);
-        for (const MenuChoices &choices : {MenuChoices{}, kChoices, kChoices}) {
-            ASSERT_EQ(WriteRadioMenu(choices, game).message, kSaved);
-            EXPECT_EQ(ReadRadioMenu(game).choices.positions, choices.positions);
-        }
+        SaveThreeTimesAndReadBack(game);
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto &entry :
              fs::directory_iterator(game / kMenu.parent_path())) {
@@ -321,14 +327,7 @@ TEST_F(AsRoot, SavesOnAKernelMountedFatDrive) {
         GTEST_SKIP() << "cannot mount a FAT image with the kernel's driver here: "
                      << mount.Problem();
     }
-    const fs::path game = mount.Path();
-    std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
-    ASSERT_NE(exe, nullptr);
-    std::fclose(exe);
-    for (const MenuChoices &choices : {MenuChoices{}, kChoices, kChoices}) {
-        ASSERT_EQ(WriteRadioMenu(choices, game).message, kSaved);
-        EXPECT_EQ(ReadRadioMenu(game).choices.positions, choices.positions);
-    }
+    SaveThreeTimesAndReadBack(mount.Path());
 }
 
 class Unprivileged : public testing::Test {
