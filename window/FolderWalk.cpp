@@ -1,39 +1,15 @@
 #include "FolderWalk.h"
 
 #include "GameFolder.h"
-#include "MenuFormat.h"
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
 namespace varnholt {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Compared in the path's own characters (on Windows they are wide), without
-// making a path of the name: a large library has tens of thousands of entries.
-bool IsGameExecutableName(const fs::path &entry) {
-    const std::basic_string_view<fs::path::value_type> text = entry.native();
-    const std::size_t size = menu_format::kGameExecutable.size();
-    // An entry of a listing always has its folder in front.
-    if (text.size() <= size) {
-        return false;
-    }
-    const auto before = text[text.size() - size - 1];
-    if (before != '/' && before != fs::path::preferred_separator) {
-        return false;
-    }
-    const auto lower = [](auto c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c + 0; };
-    return std::ranges::equal(text.substr(text.size() - size), menu_format::kGameExecutable, {},
-                              lower, lower);
-}
-
-} // namespace
 
 std::optional<FolderWalk> FolderWalk::Into(const fs::path &root, Progress &progress) {
     std::error_code error;
@@ -91,8 +67,7 @@ FolderWalk::Listing FolderWalk::List(const fs::path &folder, bool withFolders) c
             if (withFolders) {
                 listing.folders.push_back(entry->path());
             }
-        } else if (type == fs::file_type::regular && IsGameExecutableName(entry->path()) &&
-                   GameFolderPresent(folder)) {
+        } else if (type == fs::file_type::regular && IsGameExecutable(entry->path())) {
             listing.holdsGame = true;
         }
     }
