@@ -2,6 +2,7 @@
 
 #include "Form1Layout.h"
 #include "GameFolderTexts.h"
+#include "KeyListAccessible.h"
 #include "Pictures.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -107,6 +108,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     : QDialog(parent)
     , m_gameFolder(std::move(gameFolder))
     , m_banner(QPixmap::fromImage(pictures::Banner()))
+    , m_bannerArea(new QLabel(this))
     , m_image1(new QLabel(this))
     , m_check2(new QCheckBox(QStringLiteral("SoF2 Voice Manager Installed?"), this))
     , m_check1(new QCheckBox(QStringLiteral("&Make Menu Transparent"), this))
@@ -118,6 +120,13 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     setFont(DesignFont(kDialogFaces, 8, false));
     setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
     setSizeGripEnabled(false);
+
+    // The banner is painted with the window; this stands in for it to screen
+    // readers, and lets the tooltip through to the window.
+    m_bannerArea->setObjectName(QStringLiteral("Banner"));
+    m_bannerArea->setGeometry(QRect(QPoint(0, 0), m_banner.deviceIndependentSize().toSize()));
+    m_bannerArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bannerArea->setAccessibleName(QStringLiteral("Varnholt banner"));
 
     // Created first, so it lies behind the buttons.
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -143,7 +152,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
         // A screen reader names the list after the key it is for.
         QLabel *digit = m_labels[slot.Index() + 1];
         digit->setBuddy(combo);
-        combo->setAccessibleName(QStringLiteral("Key %1").arg(slot.KeyDigit()));
+        NameListAfterItsKey(combo, QStringLiteral("Key %1").arg(slot.KeyDigit()));
         m_combos[slot.Index()] = combo;
     }
 
@@ -196,6 +205,12 @@ void Form1::Form1_Load() {
 
 void Form1::NameGameFolder() {
     m_nameGameFolder = true;
+    DescribeBanner();
+}
+
+void Form1::DescribeBanner() {
+    m_bannerArea->setAccessibleDescription(
+        m_nameGameFolder ? QStringLiteral("Game folder: ") + ShownFolder(m_gameFolder) : QString());
 }
 
 void Form1::AskForMissingGameFolder(ChooserHints hints) {
@@ -220,6 +235,7 @@ void Form1::Command1_Click() {
             return;
         }
         m_gameFolder = *chosen;
+        DescribeBanner();
         outcome = WriteRadioMenu(choices, m_gameFolder);
     }
     QString message = QString::fromStdString(outcome.message);

@@ -60,12 +60,14 @@ private:
     [[nodiscard]] CatalogueKind CatalogueInUse() const;
     void FillLists();
     [[nodiscard]] MenuChoices ChoicesFromControls() const;
+    void DescribeBanner();
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
 
     std::filesystem::path m_gameFolder;
     bool m_nameGameFolder = false;
     std::optional<ChooserHints> m_askForGameFolder;
     const QPixmap m_banner;
+    QLabel *const m_bannerArea;
     QLabel *const m_image1;
     std::array<QLabel *, 14> m_labels{};
     std::array<QComboBox *, KeySlot::kCount> m_combos{};

@@ -24,6 +24,7 @@ FoundGameChoice PickFoundGameFolder(const std::vector<std::filesystem::path> &fo
     text->setTextFormat(Qt::PlainText);
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("FoundFolders"));
+    list->setAccessibleName(QStringLiteral("Folders holding %1").arg(GameExecutableName()));
     for (const std::filesystem::path &folder : folders) {
         list->addItem(ShownFolder(folder));
     }
