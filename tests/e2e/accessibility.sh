@@ -13,7 +13,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 read_keys() {
     announced=0
     /usr/bin/python3 "$(dirname "$0")/accessible_keys.py" Varnholt "$@" || announced=$?
-    [ "$announced" -eq 0 ] || fail "the lists are not announced with their keys (${1:+once chosen}${1:-before any choice})"
+    [ "$announced" -eq 0 ] || fail "the lists are not announced with their keys ($# arguments)"
 }
 
 start_program
