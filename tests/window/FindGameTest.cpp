@@ -1,6 +1,7 @@
 #include "FindGameFolder.h"
 #include "Form1.h"
 #include "GameFolderChooser.h"
+#include "GameFolderChooserDialog.h"
 #include "RememberedGameFolder.h"
 
 #include "TestFolder.h"
@@ -8,8 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QUrl>
 
 #include <deque>
 #include <filesystem>
@@ -56,14 +56,14 @@ public:
 
     [[nodiscard]] const QStringList &Seen() const { return m_seen; }
     // The side bar of the last chooser.
-    [[nodiscard]] const QList<QUrl> &Sidebar() const { return m_sidebar; }
+    [[nodiscard]] const QStringList &Sidebar() const { return m_sidebar; }
 
 private:
     void Poll() {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-            if (chooser->isVisible()) {
-                Answer(chooser);
+        if (modal != nullptr && modal->objectName() == QLatin1String("GameFolderChooser")) {
+            if (modal->isVisible()) {
+                Answer(static_cast<GameFolderChooserDialog *>(modal));
             }
         } else if (modal != nullptr && modal->objectName() == QLatin1String("FoundGamePicker")) {
             if (modal->isVisible()) {
@@ -98,27 +98,25 @@ private:
         }
     }
 
-    void Answer(QFileDialog *chooser) {
-        const bool foldersOnly = chooser->fileMode() == QFileDialog::Directory &&
-                                 chooser->testOption(QFileDialog::ShowDirsOnly);
-        const bool hiddenShown = chooser->filter().testFlag(QDir::Hidden);
+    void Answer(GameFolderChooserDialog *chooser) {
+        const QDir::Filters filter = chooser->findChild<QFileSystemModel *>()->filter();
+        const bool foldersOnly = !filter.testFlag(QDir::Files);
+        const bool hiddenShown = filter.testFlag(QDir::Hidden);
         const auto *note = chooser->findChild<QLabel *>(QStringLiteral("GoneNote"));
         m_seen.append(
             QStringLiteral("chooser [%1] in %2%3%4%5")
-                .arg(chooser->windowTitle(), chooser->directory().absolutePath(),
+                .arg(chooser->windowTitle(), chooser->Directory(),
                      foldersOnly ? QString() : QStringLiteral(" (not folders only)"),
                      hiddenShown ? QString() : QStringLiteral(" (hidden not shown)"),
                      note == nullptr ? QString() : QStringLiteral(" note: ") + note->text()));
-        m_sidebar = chooser->sidebarUrls();
+        m_sidebar = chooser->Places();
         const std::optional<fs::path> answer = m_answers.empty() ? std::nullopt : m_answers.front();
         if (!m_answers.empty()) {
             m_answers.pop_front();
         }
         if (answer) {
-            chooser->setDirectory(Text(*answer));
-            // As the dialog's own Choose button does. QFileDialog keeps its
-            // accept() protected; through QDialog the same override runs.
-            static_cast<QDialog *>(chooser)->accept();
+            chooser->SetDirectory(Text(*answer));
+            chooser->accept(); // as its Choose button does
         } else {
             chooser->reject();
         }
@@ -128,7 +126,7 @@ private:
     std::deque<std::optional<fs::path>> m_answers;
     QStringList m_picks;
     QStringList m_seen;
-    QList<QUrl> m_sidebar;
+    QStringList m_sidebar;
 };
 
 QString ChooserIn(const QString &folder) {
@@ -403,12 +401,11 @@ void FindGameTest::noGameFoundOffersThePlacesSeen() {
     QCOMPARE(found.folder, std::optional<fs::path>(m_game.Path()));
     // Home, hidden folders shown (the suffix would say otherwise).
     QCOMPARE(player.Seen(), QStringList{ChooserIn(QDir::homePath())});
-    const QList<QUrl> sidebar = player.Sidebar();
+    const QStringList sidebar = player.Sidebar();
     for (const fs::path &place : {m_home.Path() / ".local/share/Steam", m_home.Path() / ".wine"}) {
-        QVERIFY2(sidebar.contains(QUrl::fromLocalFile(Text(fs::canonical(place)))),
-                 qPrintable(Text(place)));
+        QVERIFY2(sidebar.contains(Text(fs::canonical(place))), qPrintable(Text(place)));
     }
-    QVERIFY(sidebar.contains(QUrl::fromLocalFile(QDir::homePath())));
+    QVERIFY(sidebar.contains(QDir::homePath()));
 }
 
 void FindGameTest::okWithoutGameFolderAsksForOne() {
