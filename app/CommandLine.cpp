@@ -58,7 +58,8 @@ void AddOptions(QCommandLineParser &parser) {
     parser.addPositionalArgument(
         QStringLiteral("GAME_FOLDER"),
         QStringLiteral("The SoF2 game folder, the one holding SoF2MP.exe (default: the "
-                       "folder the program is started in)."),
+                       "folder the program is started in, or the program's own folder when "
+                       "that holds the game and the other does not)."),
         QStringLiteral("[GAME_FOLDER]"));
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));

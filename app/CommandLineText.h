@@ -16,4 +16,9 @@ enum class CommandLineText { Answer, Mistake };
 // text in a message box captioned "Varnholt".
 void ShowCommandLineText(const QString &text, CommandLineText kind);
 
+// The help laid out for a proportional font, as a message box shows it: each
+// option or argument on a line of its own, its description below it in one
+// line for the box to wrap, instead of columns lined up with spaces.
+[[nodiscard]] QString HelpForProportionalFont(const QString &help);
+
 } // namespace varnholt

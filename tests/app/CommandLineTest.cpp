@@ -1,10 +1,12 @@
 #include "CommandLine.h"
+#include "CommandLineText.h"
 #include "Display.h"
 
 #include "TestFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -106,6 +108,7 @@ private slots:
     void platformOrder();
     void display_data();
     void display();
+    void helpInAProportionalFont();
 
 private:
     // The stand-in X server and compositor, and the X display where none listens.
@@ -342,6 +345,34 @@ void CommandLineTest::display() {
     const std::optional<QString> expected =
         problem.isEmpty() ? std::nullopt : std::optional(problem);
     QCOMPARE(DisplayProblem({platformArgument, xDisplayArgument}), expected);
+}
+
+// A message box shows the help in a proportional font, where columns of spaces
+// do not line up: each entry's name on its line, its whole description below.
+void CommandLineTest::helpInAProportionalFont() {
+    const QString help = HelpText();
+    const QStringList lines = HelpForProportionalFont(help).split(QLatin1Char('\n'));
+    const QString findGame =
+        QStringLiteral("    Use the game folder of the last successful save; if it no longer holds "
+                       "SoF2MP.exe, look where Steam and wine install games, and ask when that "
+                       "finds none or several.");
+    const QString gameFolder = QStringLiteral(
+        "    The SoF2 game folder, the one holding SoF2MP.exe (default: the folder the program "
+        "is started in, or the program's own folder when that holds the game and the other "
+        "does not).");
+    for (const auto &[name, description] :
+         {std::pair{QStringLiteral("-h, --help"), QStringLiteral("    Show this help and exit.")},
+          std::pair{QStringLiteral("--find-game"), findGame},
+          std::pair{QStringLiteral("GAME_FOLDER"), gameFolder}}) {
+        const qsizetype at = lines.indexOf(name);
+        QVERIFY2(at >= 0 && at + 1 < lines.size(), qPrintable(name));
+        QCOMPARE(lines.at(at + 1), description);
+    }
+    // No column lined up with spaces is left.
+    for (const QString &line : lines) {
+        QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("\\S {2,}"))), qPrintable(line));
+    }
+    QVERIFY(lines.first().startsWith(QStringLiteral("Usage: ")));
 }
 
 } // namespace varnholt
