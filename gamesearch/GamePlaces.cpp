@@ -1,0 +1,50 @@
+#include "GamePlaces.h"
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+const std::vector<fs::path> &ProgramFolderNames() {
+    static const std::vector<fs::path> names{"Program Files (x86)", "Program Files", "Games",
+                                             "GOG Games"};
+    return names;
+}
+
+GamePlaces LinuxGamePlaces(const fs::path &home, const fs::path &winePrefix) {
+    GamePlaces places;
+    places.steamInstalls = {home / ".steam" / "steam", home / ".local" / "share" / "Steam",
+                            home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" /
+                                "Steam"};
+    if (!winePrefix.empty()) {
+        places.winePrefixes.push_back(winePrefix);
+    }
+    places.winePrefixes.push_back(home / ".wine");
+    places.prefixFolders = {
+        // Lutris: ~/Games/<game>; Heroic: ~/Games/Heroic/Prefixes[/default]/<game>
+        home / "Games",
+        home / "Games" / "Heroic" / "Prefixes",
+        home / "Games" / "Heroic" / "Prefixes" / "default",
+        // Bottles, as a package and as a Flatpak
+        home / ".local" / "share" / "bottles" / "bottles",
+        home / ".var" / "app" / "com.usebottles.bottles" / "data" / "bottles" / "bottles",
+        // PlayOnLinux
+        home / ".PlayOnLinux" / "wineprefix",
+    };
+    return places;
+}
+
+GamePlaces WindowsGamePlaces(const fs::path &steamPath, const std::vector<fs::path> &programFiles,
+                             const fs::path &systemDrive) {
+    GamePlaces places;
+    if (!steamPath.empty()) {
+        places.steamInstalls.push_back(steamPath);
+    }
+    places.installFolders = programFiles;
+    if (!systemDrive.empty()) {
+        places.installFolders.push_back(systemDrive / "Games");
+        places.installFolders.push_back(systemDrive / "GOG Games");
+    }
+    return places;
+}
+
+} // namespace varnholt
