@@ -1,6 +1,7 @@
 // The search for installed copies of the game, on a home with a large Steam
 // library: warm (everything in the system's caches) and, as root with loop
-// devices, cold (the library on a file system mounted afresh for each search).
+// devices, cold (the library on a file system mounted afresh for each search);
+// each without and with the newer places.
 #include "GamePlaces.h"
 #include "GameSearch.h"
 
@@ -57,17 +58,54 @@ void MakeHome(const fs::path &home, const fs::path &seenAs) {
     }
 }
 
+// The newer places on top: Steam as a Snap with a small library, a Proton
+// prefix for each of 300 games in the large library, and two Windows drives
+// mounted in `home`/mnt with their program folders and a Steam library.
+void AddNewerPlaces(const fs::path &home) {
+    const fs::path snap = home / "snap/steam/common/.local/share/Steam/steamapps/common";
+    for (int i = 0; i < 50; ++i) {
+        fs::create_directories(snap / ("Snap Game " + std::to_string(i)) / "data");
+    }
+    const fs::path compatdata = home / ".local/share/Steam/steamapps/compatdata";
+    for (int i = 0; i < 300; ++i) {
+        const fs::path driveC = compatdata / std::to_string(100000 + i) / "pfx/drive_c";
+        fs::create_directories(driveC / "Program Files/Common Files/System");
+        fs::create_directories(driveC / "Program Files (x86)/Common Files/System");
+        fs::create_directories(driveC / "users/steamuser/Documents");
+    }
+    for (const char *drive : {"c", "d"}) {
+        const fs::path root = home / "mnt" / drive;
+        for (int i = 0; i < 200; ++i) {
+            fs::create_directories(root / "Program Files (x86)" / ("Vendor " + std::to_string(i)) /
+                                   "Program");
+            fs::create_directories(root / "Program Files" / ("Vendor " + std::to_string(i)) /
+                                   "Program");
+        }
+        for (int i = 0; i < 500; ++i) {
+            fs::create_directories(root / "SteamLibrary/steamapps/common" /
+                                   ("Drive Game " + std::to_string(i)) / "data");
+        }
+        fs::create_directories(root / "Windows/System32");
+    }
+}
+
 // False when the game was not found: the time budget ran out.
 bool Search(const fs::path &home, varnholt::TimeBudget budget = varnholt::kRootTimeBudget) {
-    const varnholt::GameSearchResult result =
-        varnholt::SearchForGame(varnholt::LinuxGamePlaces(home, {}), budget);
+    const varnholt::GameSearchResult result = varnholt::SearchForGame(
+        varnholt::LinuxGamePlaces(home, {},
+                                  {home / "mnt", home / "media/player", home / "run/media/player"}),
+        budget);
     benchmark::DoNotOptimize(result);
     return result.gameFolders.size() == 1;
 }
 
+// Argument 1: with the newer places (Snap, Proton prefixes, mounted drives).
 void FindGameWarm(benchmark::State &state) {
     const varnholt::test::TestFolder folder;
     MakeHome(folder.Path(), folder.Path());
+    if (state.range(0) != 0) {
+        AddNewerPlaces(folder.Path());
+    }
     for (auto _ : state) {
         if (!Search(folder.Path())) {
             state.SkipWithError("the game was not found in time");
@@ -75,7 +113,7 @@ void FindGameWarm(benchmark::State &state) {
         }
     }
 }
-BENCHMARK(FindGameWarm)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindGameWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Unmounting drops the kernel's caches of that file system; the image itself
 // may still be in memory, so a spinning disk or a network drive is slower.
@@ -91,11 +129,14 @@ void FindGameCold(benchmark::State &state) {
     fs::create_directories(mount);
     // The paths inside must name the mounted home, where the search runs.
     MakeHome(tree, mount);
+    if (state.range(0) != 0) {
+        AddNewerPlaces(tree);
+    }
     const std::string mountCommand =
         "mount -o loop,ro '" + image.string() + "' '" + mount.string() + "'";
     const std::string unmountCommand = "umount '" + mount.string() + "'";
     if (std::system(
-            ("mkfs.ext4 -q -N 100000 -d '" + tree.string() + "' '" + image.string() + "' 400M")
+            ("mkfs.ext4 -q -N 200000 -d '" + tree.string() + "' '" + image.string() + "' 400M")
                 .c_str()) != 0) {
         state.SkipWithError("mkfs.ext4 failed");
         return;
@@ -119,7 +160,7 @@ void FindGameCold(benchmark::State &state) {
         }
     }
 }
-BENCHMARK(FindGameCold)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FindGameCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -10,11 +10,14 @@ const std::vector<fs::path> &ProgramFolderNames() {
     return names;
 }
 
-GamePlaces LinuxGamePlaces(const fs::path &home, const fs::path &winePrefix) {
+GamePlaces LinuxGamePlaces(const fs::path &home, const fs::path &winePrefix,
+                           const std::vector<fs::path> &driveFolders) {
     GamePlaces places;
+    const fs::path snap = home / "snap" / "steam" / "common";
     places.steamInstalls = {home / ".steam" / "steam", home / ".local" / "share" / "Steam",
                             home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" /
-                                "Steam"};
+                                "Steam",
+                            snap / ".local" / "share" / "Steam", snap / ".steam" / "steam"};
     if (!winePrefix.empty()) {
         places.winePrefixes.push_back(winePrefix);
     }
@@ -30,6 +33,18 @@ GamePlaces LinuxGamePlaces(const fs::path &home, const fs::path &winePrefix) {
         // PlayOnLinux
         home / ".PlayOnLinux" / "wineprefix",
     };
+    places.driveFolders = driveFolders;
+    return places;
+}
+
+GamePlaces DrivePlaces(const fs::path &drive) {
+    GamePlaces places;
+    places.steamInstalls = {drive / "Program Files (x86)" / "Steam",
+                            drive / "Program Files" / "Steam", drive / "Steam",
+                            drive / "SteamLibrary"};
+    for (const fs::path &name : ProgramFolderNames()) {
+        places.installFolders.push_back(drive / name);
+    }
     return places;
 }
 

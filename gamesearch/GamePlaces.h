@@ -16,16 +16,26 @@ struct GamePlaces {
     std::vector<std::filesystem::path> prefixFolders;
     // Folders whose subfolders, two levels deep, may be the game's.
     std::vector<std::filesystem::path> installFolders;
+    // Folders whose subfolders are where Windows drives are mounted, each
+    // searched as the places of a Windows drive (DrivePlaces).
+    std::vector<std::filesystem::path> driveFolders;
 };
 
 // The folders of a wine prefix's drive_c (or of a Windows drive) that games
 // are installed into.
 [[nodiscard]] const std::vector<std::filesystem::path> &ProgramFolderNames();
 
-// The places on Linux for the home folder `home` and the prefix named by
-// WINEPREFIX (empty when it is not set).
+// The places on Linux for the home folder `home`, the prefix named by
+// WINEPREFIX (empty when it is not set) and the folders where drives are
+// mounted (/mnt, /media/USER, /run/media/USER).
 [[nodiscard]] GamePlaces LinuxGamePlaces(const std::filesystem::path &home,
-                                         const std::filesystem::path &winePrefix);
+                                         const std::filesystem::path &winePrefix,
+                                         const std::vector<std::filesystem::path> &driveFolders);
+
+// The places of a Windows drive mounted at `drive`: its Steam folders (in
+// either Program Files folder, or at the top as Steam or SteamLibrary) and its
+// program folders.
+[[nodiscard]] GamePlaces DrivePlaces(const std::filesystem::path &drive);
 
 // The places on Windows: the Steam folder Steam records (empty when none),
 // the Program Files folders and the system drive's root.

@@ -64,12 +64,19 @@ void AddResolved(std::vector<fs::path> &to, const std::vector<fs::path> &paths) 
     std::ranges::transform(paths, std::back_inserter(to), Resolved);
 }
 
-void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &findings) {
+// A prefix offered for choosing is one the player set up; Steam's own, one per
+// game, are many and are reached from their library.
+enum class Offer { AsRoot, Not };
+
+void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &findings,
+                  Offer offer = Offer::AsRoot) {
     const std::optional<fs::path> driveC = walk.FolderInside(prefix / "drive_c");
     if (!driveC) {
         return;
     }
-    findings.roots.push_back(Resolved(prefix));
+    if (offer == Offer::AsRoot) {
+        findings.roots.push_back(Resolved(prefix));
+    }
     for (const fs::path &name : ProgramFolderNames()) {
         AddResolved(findings.gameFolders, walk.GameFoldersBelow(*driveC / name, 2));
     }
@@ -84,6 +91,11 @@ Job SteamLibraryJob(fs::path library) {
             findings.roots.push_back(walk->Root());
             AddResolved(findings.gameFolders,
                         walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
+            // The prefixes of Proton and of games added to Steam, which may hold a copy.
+            for (const fs::path &game :
+                 walk->Subfolders(walk->Root() / "steamapps" / "compatdata")) {
+                SearchPrefix(*walk, game / "pfx", findings, Offer::Not);
+            }
         }
         return findings;
     };
@@ -129,19 +141,79 @@ void AddOnce(std::vector<fs::path> &paths, const fs::path &path) {
     }
 }
 
+// What the first reads give: Steam's lists of libraries, and the drives
+// mounted in the folders for drives (which are themselves offered as roots).
+struct Listed {
+    std::vector<fs::path> libraries;
+    std::vector<fs::path> drives;
+    std::vector<fs::path> roots;
+};
+using ListJob = std::function<Listed(Progress &)>;
+
+void AddSteamListJobs(std::vector<ListJob> &jobs, const std::vector<fs::path> &installs) {
+    for (const fs::path &install : installs) {
+        jobs.emplace_back([install](Progress &) {
+            return Listed{SteamLibraries(install), {}, {}};
+        });
+    }
+}
+
+// Only the mount points' names are read, never what is mounted there: a dead
+// drive stops its own search, not the others'.
+ListJob DriveFolderJob(fs::path folder) {
+    return [folder = std::move(folder)](Progress &progress) {
+        Listed listed;
+        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+            listed.roots.push_back(walk->Root());
+            for (const fs::path &drive : walk->Subfolders(walk->Root())) {
+                listed.drives.push_back(drive.lexically_normal());
+            }
+        }
+        return listed;
+    };
+}
+
+void Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
+    for (const auto &listed : RunUntil(std::move(jobs), budget)) {
+        if (!listed) {
+            continue;
+        }
+        for (const fs::path &library : listed->libraries) {
+            AddOnce(into.libraries, library);
+        }
+        for (const fs::path &drive : listed->drives) {
+            AddOnce(into.drives, drive);
+        }
+        for (const fs::path &root : listed->roots) {
+            AddOnce(into.roots, root);
+        }
+    }
+}
+
 } // namespace
 
 GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
-    std::vector<std::function<std::vector<fs::path>(Progress &)>> listJobs;
-    for (const fs::path &install : places.steamInstalls) {
-        listJobs.emplace_back([install](Progress &) { return SteamLibraries(install); });
+    std::vector<ListJob> listJobs;
+    AddSteamListJobs(listJobs, places.steamInstalls);
+    for (const fs::path &folder : places.driveFolders) {
+        listJobs.push_back(DriveFolderJob(folder));
     }
-    std::vector<fs::path> libraries;
-    for (const auto &listed : RunUntil(std::move(listJobs), budget)) {
-        for (const fs::path &library : listed.value_or(std::vector<fs::path>())) {
-            AddOnce(libraries, library);
-        }
+    Listed listed;
+    Collect(std::move(listJobs), budget, listed);
+
+    // The drives' Steam lists, once the drives are known.
+    std::vector<fs::path> installFolders = places.installFolders;
+    std::vector<ListJob> driveListJobs;
+    for (const fs::path &drive : listed.drives) {
+        const GamePlaces onDrive = DrivePlaces(drive);
+        AddSteamListJobs(driveListJobs, onDrive.steamInstalls);
+        installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
+                              onDrive.installFolders.end());
     }
+    if (!driveListJobs.empty()) {
+        Collect(std::move(driveListJobs), budget, listed);
+    }
+    const std::vector<fs::path> &libraries = listed.libraries;
 
     std::vector<Job> jobs;
     for (const fs::path &library : libraries) {
@@ -153,7 +225,7 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
     for (const fs::path &folder : places.prefixFolders) {
         jobs.push_back(PrefixFolderJob(folder));
     }
-    for (const fs::path &folder : places.installFolders) {
+    for (const fs::path &folder : installFolders) {
         jobs.push_back(InstallFolderJob(folder));
     }
 
@@ -168,6 +240,9 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
         for (const fs::path &game : findings->gameFolders) {
             AddOnce(result.gameFolders, game);
         }
+    }
+    for (const fs::path &root : listed.roots) {
+        AddOnce(result.roots, root);
     }
     return result;
 }

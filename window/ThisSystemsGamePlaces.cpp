@@ -11,6 +11,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
 #endif
 
 namespace varnholt {
@@ -61,7 +64,14 @@ GamePlaces ThisSystemsGamePlaces() {
     return WindowsGamePlaces(FromQt(SteamPathFromRegistry()), programFiles,
                              FromQt(drive + QLatin1Char('/')));
 #else
-    return LinuxGamePlaces(FromQt(QDir::homePath()), FromQt(qEnvironmentVariable("WINEPREFIX")));
+    std::vector<fs::path> driveFolders{"/mnt"};
+    if (const passwd *user = getpwuid(geteuid()); user != nullptr && user->pw_name != nullptr) {
+        const fs::path name(user->pw_name);
+        driveFolders.push_back("/media" / name);
+        driveFolders.push_back("/run/media" / name);
+    }
+    return LinuxGamePlaces(FromQt(QDir::homePath()), FromQt(qEnvironmentVariable("WINEPREFIX")),
+                           driveFolders);
 #endif
 }
 

@@ -76,7 +76,8 @@ GamePlaces PlacesIn(const fs::path &root, const QString &system, const QString &
                                  {drive / "Program Files (x86)", drive / "Program Files"}, drive);
     }
     return LinuxGamePlaces(root / "home",
-                           winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString());
+                           winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString(),
+                           {root / "mnt", root / "media/player", root / "run/media/player"});
 }
 
 struct Home {
@@ -226,6 +227,52 @@ void GameSearchTest::foundFolders_data() {
                        wine + "Games/SoF2 -> ../Program Files/SoF2",
                        wine + "Games/Other -> ../Program Files"}
         << QStringList{wine + "Program Files/SoF2"};
+    const QString snap = QStringLiteral("home/snap/steam/common/");
+    QTest::newRow("Snap Steam") << linux << QString()
+                                << QStringList{snap + ".local/share/Steam/steamapps/common/SoF2/" +
+                                               kGame}
+                                << QStringList{snap + ".local/share/Steam/steamapps/common/SoF2"};
+    QTest::newRow("Snap Steam's .steam/steam, and the libraries of its list")
+        << linux << QString()
+        << QStringList{Steam(snap + ".steam/steam") + Vdf({"$ROOT/drive/SteamLibrary"}),
+                       "drive/SteamLibrary/steamapps/common/SoF2/" + kGame}
+        << QStringList{"drive/SteamLibrary/steamapps/common/SoF2"};
+    const QString compatdata = QStringLiteral("home/.local/share/Steam/steamapps/compatdata/");
+    QTest::newRow("Proton prefixes of every library, as other prefixes")
+        << linux << QString()
+        << QStringList{Steam("home/.local/share/Steam") + Vdf({"$ROOT/drive/SteamLibrary"}),
+                       compatdata + "2620/pfx/drive_c/Program Files (x86)/Activision/SoF2/" + kGame,
+                       "drive/SteamLibrary/steamapps/compatdata/3141/pfx/drive_c/Games/SoF2/" +
+                           kGame,
+                       compatdata + "2621/pfx/drive_c/users/steamuser/SoF2/" + kGame,
+                       compatdata + "2622/drive_c/Games/SoF2/" + kGame}
+        << QStringList{compatdata + "2620/pfx/drive_c/Program Files (x86)/Activision/SoF2",
+                       "drive/SteamLibrary/steamapps/compatdata/3141/pfx/drive_c/Games/SoF2"};
+    QTest::newRow("Proton prefix linked out of its library is not followed")
+        << linux << QString()
+        << QStringList{"elsewhere/drive_c/Games/SoF2/" + kGame,
+                       compatdata + "2620/pfx -> $ROOT/elsewhere"}
+        << QStringList{};
+    QTest::newRow("mounted drives, each as C: on Windows")
+        << linux << QString()
+        << QStringList{"mnt/win/Program Files (x86)/Activision/SoF2/" + kGame,
+                       "media/player/WINDOWS/Games/SoF2/" + kGame,
+                       "run/media/player/DATA/GOG Games/SoF2/" + kGame,
+                       "mnt/win/Windows/SoF2/" + kGame}
+        << QStringList{"mnt/win/Program Files (x86)/Activision/SoF2",
+                       "media/player/WINDOWS/Games/SoF2", "run/media/player/DATA/GOG Games/SoF2"};
+    QTest::newRow("Steam on a mounted drive, and the libraries of its list")
+        << linux << QString()
+        << QStringList{Steam("mnt/c/Program Files (x86)/Steam") + Vdf({"$ROOT/mnt/d/SteamLibrary"}),
+                       "mnt/c/Program Files (x86)/Steam/steamapps/common/SoF2/" + kGame,
+                       "mnt/d/SteamLibrary/steamapps/common/SoF2 Gold/" + kGame}
+        << QStringList{"mnt/c/Program Files (x86)/Steam/steamapps/common/SoF2",
+                       "mnt/d/SteamLibrary/steamapps/common/SoF2 Gold"};
+    QTest::newRow("drives one level of mount points deep, not the folder for drives itself")
+        << linux << QString()
+        << QStringList{"mnt/disks/win/Program Files/SoF2/" + kGame,
+                       "mnt/Program Files/SoF2/" + kGame}
+        << QStringList{};
     QTest::newRow("Windows: Steam's libraries and the program folders")
         << QStringLiteral("windows") << QString()
         << QStringList{Steam("C/Steam") + Vdf({"$ROOT/D/SteamLibrary"}),
@@ -256,12 +303,15 @@ void GameSearchTest::rootsOfferedForChoosing() {
     Build(home.root,
           {Steam("home/.local/share/Steam") + Vdf({"$ROOT/drive/SteamLibrary"}),
            "drive/SteamLibrary/steamapps/", "home/.wine/drive_c/", "home/Games/sof2/drive_c/",
-           "home/Games/Not a prefix/", "home/.steam/steam -> ../.local/share/Steam"});
+           "home/Games/Not a prefix/", "home/.steam/steam -> ../.local/share/Steam",
+           // Steam's own prefixes are reached from their library: one per game is too many.
+           "home/.local/share/Steam/steamapps/compatdata/2620/pfx/drive_c/",
+           "mnt/c/Program Files (x86)/", "mnt/c/Windows/"});
     const GameSearchResult result = SearchForGame(PlacesIn(home.root, "linux", {}));
     QCOMPARE(result.gameFolders, std::vector<fs::path>());
     QCOMPARE(Relative(result.roots, home.root),
              (QStringList{"home/.local/share/Steam", "drive/SteamLibrary", "home/.wine",
-                          "home/Games/sof2"}));
+                          "home/Games/sof2", "mnt/c/Program Files (x86)", "mnt"}));
 }
 
 void GameSearchTest::unreadableFoldersAreSkipped() {
