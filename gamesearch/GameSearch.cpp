@@ -91,7 +91,18 @@ Job SteamLibraryJob(fs::path library) {
             findings.roots.push_back(walk->Root());
             AddResolved(findings.gameFolders,
                         walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
-            // The prefixes of Proton and of games added to Steam, which may hold a copy.
+        }
+        return findings;
+    };
+}
+
+// The prefixes of Proton and of games added to Steam, which may hold a copy;
+// apart from the library's games, so that a large library's two halves are
+// read side by side.
+Job SteamPrefixesJob(fs::path library) {
+    return [library = std::move(library)](Progress &progress) {
+        RootFindings findings;
+        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
             for (const fs::path &game :
                  walk->Subfolders(walk->Root() / "steamapps" / "compatdata")) {
                 SearchPrefix(*walk, game / "pfx", findings, Offer::Not);
@@ -218,6 +229,7 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
     std::vector<Job> jobs;
     for (const fs::path &library : libraries) {
         jobs.push_back(SteamLibraryJob(library));
+        jobs.push_back(SteamPrefixesJob(library));
     }
     for (const fs::path &prefix : places.winePrefixes) {
         jobs.push_back(WinePrefixJob(prefix));
