@@ -24,9 +24,10 @@ inline constexpr TimeBudget kRootTimeBudget{std::chrono::milliseconds(250),
                                             std::chrono::milliseconds(3000)};
 
 // Looks for installed copies of the game. Every root is read on a thread of
-// its own and given up as `budget` says (Steam's lists of libraries first, then
-// the libraries and prefixes); only folders are read, and of files only
-// Steam's libraryfolders.vdf.
+// its own and given up as `budget` says (Steam's lists of libraries and the
+// folders for drives first, then the lists of the drives' Steam folders when
+// drives are mounted, then the libraries and prefixes); only folders are read,
+// and of files only Steam's libraryfolders.vdf.
 [[nodiscard]] GameSearchResult SearchForGame(const GamePlaces &places,
                                              TimeBudget budget = kRootTimeBudget);
 
