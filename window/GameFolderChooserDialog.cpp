@@ -138,6 +138,9 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     grid->setRowStretch(1, 1);
 
     connect(m_sidebar, &QListWidget::currentRowChanged, this, &GameFolderChooserDialog::OpenPlace);
+    // Again on a click, after the player has moved away from the place.
+    connect(m_sidebar, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { OpenPlace(m_sidebar->row(item)); });
     connect(m_folders, &QTreeView::doubleClicked, this,
             [this](const QModelIndex &index) { SetDirectory(m_model->filePath(index)); });
     connect(m_folders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

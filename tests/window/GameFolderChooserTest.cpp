@@ -3,9 +3,11 @@
 #include "TestFolder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeView>
@@ -16,23 +18,24 @@ namespace varnholt {
 
 namespace fs = std::filesystem;
 
-// The folder chooser's side bar and columns are wide enough for their texts,
-// at the toolkit's font and at twice its size, as at 192 DPI.
-class ChooserTextsTest : public QObject {
+class GameFolderChooserTest : public QObject {
     Q_OBJECT
 
 private slots:
     void textsFit_data();
     void textsFit();
+    void placesAndTypedFolders();
 };
 
-void ChooserTextsTest::textsFit_data() {
+// The side bar and columns are wide enough for their texts, at the toolkit's
+// font and at twice its size, as at 192 DPI.
+void GameFolderChooserTest::textsFit_data() {
     QTest::addColumn<double>("scale");
     QTest::newRow("toolkit's font") << 1.0;
     QTest::newRow("twice the size") << 2.0;
 }
 
-void ChooserTextsTest::textsFit() {
+void GameFolderChooserTest::textsFit() {
     QFETCH(double, scale);
     const QFont original = QApplication::font();
     QFont font = original;
@@ -93,7 +96,40 @@ void ChooserTextsTest::textsFit() {
     QApplication::setFont(original);
 }
 
+// A place opens on a click, also when it was the place last opened; what is
+// typed is taken relative to the folder shown, ~ as the home folder.
+void GameFolderChooserTest::placesAndTypedFolders() {
+    const test::TestFolder folder;
+    const QString root = QFileInfo(folder.Path()).absoluteFilePath();
+    const QString steam = root + QStringLiteral("/Steam");
+    fs::create_directories(folder.Path() / "Steam/steamapps");
+    GameFolderChooserDialog chooser(nullptr, QStringLiteral("Choose"), {root, steam});
+    chooser.SetDirectory(QDir::homePath());
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    auto *sidebar = chooser.findChild<QListWidget *>(QStringLiteral("Places"));
+    const auto click = [sidebar](int row) {
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualItemRect(sidebar->item(row)).center());
+    };
+    click(1);
+    QCOMPARE(chooser.Directory(), steam);
+    chooser.SetDirectory(root);
+    click(1);
+    QCOMPARE(chooser.Directory(), steam);
+
+    auto *name = chooser.findChild<QLineEdit *>(QStringLiteral("FolderName"));
+    for (const auto &[typed, chosen] :
+         {std::pair{QStringLiteral("steamapps"), steam + QStringLiteral("/steamapps")},
+          std::pair{QString(), steam}, std::pair{root, root},
+          std::pair{QStringLiteral("~/games"), QDir::homePath() + QStringLiteral("/games")}}) {
+        name->setText(typed);
+        chooser.accept();
+        QCOMPARE(chooser.Chosen(), QDir::cleanPath(chosen));
+    }
+}
+
 } // namespace varnholt
 
-QTEST_MAIN(varnholt::ChooserTextsTest)
-#include "ChooserTextsTest.moc"
+QTEST_MAIN(varnholt::GameFolderChooserTest)
+#include "GameFolderChooserTest.moc"
