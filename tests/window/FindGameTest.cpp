@@ -477,6 +477,8 @@ void FindGameTest::plainStartKeepsTheDesignsTexts() {
         QHelpEvent onBanner(QEvent::ToolTip, QPoint(20, 20), form.mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(&form, &onBanner);
         QCOMPARE(QToolTip::text(), QString());
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Banner"))->accessibleDescription(),
+                 QString());
     }
 }
 
@@ -493,6 +495,11 @@ void FindGameTest::startedForAFolderNamesIt() {
     QHelpEvent onBanner(QEvent::ToolTip, QPoint(20, 20), form.mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(&form, &onBanner);
     QCOMPARE(QToolTip::text(), Shown(m_game.Path()));
+    // A screen reader hears the same from the banner.
+    const auto *banner = form.findChild<QLabel *>(QStringLiteral("Banner"));
+    QCOMPARE(banner->accessibleName(), QStringLiteral("Varnholt banner"));
+    QCOMPARE(banner->accessibleDescription(),
+             QStringLiteral("Game folder: ") + Shown(m_game.Path()));
     // Below the banner the window's own controls speak for themselves.
     QHelpEvent belowBanner(QEvent::ToolTip, QPoint(20, 300), form.mapToGlobal(QPoint(20, 300)));
     QApplication::sendEvent(&form, &belowBanner);
