@@ -9,17 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -436,6 +440,67 @@ TEST_F(PosixSave, TheJournalsFolderIsPrivateAndOnlyItsOwnIsTrusted) {
                             " for a save in place (the folder is not private)"));
     EXPECT_EQ(test::ReadBytes(Menu()), kOldMenu);
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Names of what the clean-up of leftovers and the check for an existing copy
+// opened in the menu's folder, as a watcher there sees them.
+std::vector<std::string> OpenedDuring(const fs::path &folder, const std::function<void()> &run) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    run();
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0) {
+                opened.emplace_back(event->name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return opened;
+}
+
+// Opening a FIFO releases a writer waiting on it, and opening a device has
+// effects of its own: what is named like a leftover or like the copy is looked
+// at first, and opened only when it is a regular file.
+TEST_F(PosixSave, WhatIsNamedLikeALeftoverOrTheCopyIsOpenedOnlyWhenRegular) {
+    const fs::path ui = Menu().parent_path();
+    struct Case {
+        const char *name;
+        const char *menu;
+        const char *planted;
+        bool device;
+    };
+    const Case cases[] = {
+        {"fifo_like_a_leftover", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n",
+         "ingame_radio.menu.varnholt-42.tmp", false},
+        {"fifo_like_the_copy", "a hand-made menu\n", "ingame_radio.menu.bak", false},
+        {"device_like_a_leftover", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n",
+         "ingame_radio.menu.varnholt-43.tmp", true},
+        {"device_like_the_copy", "a hand-made menu\n", "ingame_radio.menu.bak", true},
+    };
+    for (const Case &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        fs::remove_all(m_game.Path() / "base");
+        m_game.WriteFile(kMenu, planted.menu);
+        const fs::path path = ui / planted.planted;
+        if (planted.device) {
+            if (geteuid() != 0) {
+                continue; // only root makes device nodes
+            }
+            ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); // a null device
+        } else {
+            ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+        }
+        const std::vector<std::string> opened =
+            OpenedDuring(ui, [&] { (void)WriteRadioMenu(kChoices, m_game.Path()); });
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), planted.planted), 0);
+        EXPECT_FALSE(fs::is_regular_file(path));
+    }
 }
 
 // A kernel access list in its xattr form: a version, then tag, permissions and
