@@ -97,7 +97,10 @@ StateFolder OpenStateFolder() {
     state.folder = Descriptor(
         open(state.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!state.folder.IsOpen()) {
-        state.problem = errno == ELOOP ? "it is a link" : LastErrorText();
+        struct stat link {};
+        const bool isLink = (errno == ELOOP || errno == ENOTDIR) &&
+                            lstat(state.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        state.problem = isLink ? "the folder is a link" : LastErrorText();
         return state;
     }
     struct stat status {};

@@ -5,6 +5,7 @@
 #include "AttackSupport.h"
 #include "WriteRadioMenu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -280,6 +281,71 @@ Report LockHeldByAnother() {
                 (saved.finished
                      ? "the save ended after " + std::string(seconds) + " (" + saved.said + ")"
                      : "the save still waited after " + std::string(seconds) + " and was killed")};
+}
+
+Report TemporaryLockedByAnother(long saves) {
+    WorkFolder work;
+    const Account nobody = Nobody();
+    const Game game = MakeGame(work.Path(), kRoot, 0755);
+    // Another user opens each temporary file the moment it appears and locks
+    // it for three seconds, far longer than a save takes.
+    int ready[2];
+    Check(pipe(ready) == 0, "pipe");
+    const pid_t watcher = Spawn(nobody, work.State(), [&] {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, game.ui.c_str(), IN_CREATE) < 0) {
+            return 1;
+        }
+        if (write(ready[1], "r", 1) != 1) {
+            return 1;
+        }
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t size = read(watch, buffer, sizeof buffer);
+            for (char *at = buffer; size > 0 && at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                at += sizeof(inotify_event) + event->len;
+                if (event->len == 0 || std::strstr(event->name, ".varnholt-") == nullptr) {
+                    continue;
+                }
+                const int held =
+                    open((game.ui / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0) {
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                }
+                if (held >= 0) {
+                    close(held);
+                }
+            }
+        }
+    });
+    char byte = 0;
+    Check(read(ready[0], &byte, 1) == 1, "the watcher's start");
+    long held = 0;
+    long failed = 0;
+    double longest = 0;
+    for (long i = 0; i < saves; ++i) {
+        std::error_code ignored;
+        fs::remove(game.menu, ignored); // a first save, which makes the file
+        const auto start = Clock::now();
+        const SaveOutcome outcome = WriteRadioMenu(kShorter, game.folder);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        longest = std::max(longest, seconds);
+        held += seconds > 1 ? 1 : 0;
+        failed +=
+            outcome.result == SaveOutcome::Result::Saved && ReadBytes(game.menu) == kNew ? 0 : 1;
+    }
+    kill(watcher, SIGKILL);
+    Wait(watcher);
+    close(ready[0]);
+    close(ready[1]);
+    char longestText[32];
+    std::snprintf(longestText, sizeof longestText, "%.1f", longest);
+    return {held + failed,
+            "another user locking each temporary file the moment it appears, for 3 s: " +
+                std::to_string(held) + " of " + std::to_string(saves) +
+                " first saves held up for more than 1 s (the longest " + longestText + " s), " +
+                std::to_string(failed) + " failed"};
 }
 
 } // namespace varnholt::attack
