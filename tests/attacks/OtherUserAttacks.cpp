@@ -16,8 +16,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,6 +293,20 @@ Report TemporaryLockedByAnother(long saves) {
     // it for three seconds, far longer than a save takes.
     int ready[2];
     Check(pipe(ready) == 0, "pipe");
+    // As on a busy machine: the save and the watcher share one CPU, and the
+    // watcher, woken by the new name, runs before the save's next step.
+    cpu_set_t all;
+    Check(sched_getaffinity(0, sizeof all, &all) == 0, "sched_getaffinity");
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    Check(sched_setaffinity(0, sizeof one, &one) == 0, "sched_setaffinity");
+    Check(setpriority(PRIO_PROCESS, 0, -15) == 0, "setpriority");
     const pid_t watcher = Spawn(nobody, work.State(), [&] {
         const int watch = inotify_init1(IN_CLOEXEC);
         if (watch < 0 || inotify_add_watch(watch, game.ui.c_str(), IN_CREATE) < 0) {
@@ -319,6 +335,7 @@ Report TemporaryLockedByAnother(long saves) {
             }
         }
     });
+    Check(setpriority(PRIO_PROCESS, 0, 0) == 0, "setpriority");
     char byte = 0;
     Check(read(ready[0], &byte, 1) == 1, "the watcher's start");
     long held = 0;
@@ -337,6 +354,7 @@ Report TemporaryLockedByAnother(long saves) {
     }
     kill(watcher, SIGKILL);
     Wait(watcher);
+    Check(sched_setaffinity(0, sizeof all, &all) == 0, "sched_setaffinity");
     close(ready[0]);
     close(ready[1]);
     char longestText[32];
