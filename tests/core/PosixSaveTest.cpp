@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -154,8 +155,14 @@ TEST_F(PosixSave, ALockThatAnotherProgramKeepsEndsTheWait) {
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     const std::string before = m_game.Listing();
 
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
               FailedMessage("it is in use by another program; close it and press OK again"));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A generous bound around the two seconds the wait is meant to take.
+    EXPECT_GE(seconds, 1.5);
+    EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(m_game.Listing(), before);
 
     const std::string newMenu = RenderRadioMenu(kChoices);

@@ -4,7 +4,9 @@
 // program is linked with the C library's close, fsync and renameat wrapped
 // (-Wl,--wrap): the wrappers fail when a test asks them to and otherwise pass
 // every call through.
+#include "Journal.h"
 #include "MenuScript.h"
+#include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
 #include "TestFolder.h"
@@ -45,6 +47,24 @@ std::vector<ino_t> g_flushedFolders;
 
 // The permission bits of each file created, in order.
 static std::vector<unsigned> g_createdModes;
+// Set: reads of a file of this size fail with EIO, as a failing disk's do.
+static long long g_failReadsOfSize = -1;
+// Set: the first temporary name a save tries is taken by someone else first.
+static bool g_takeFirstTemporaryName = false;
+static std::vector<std::string> g_temporaryNamesTried;
+
+extern "C" ssize_t __real_pread(int descriptor, void *buffer, std::size_t size, off_t offset);
+
+extern "C" ssize_t __wrap_pread(int descriptor, void *buffer, std::size_t size, off_t offset) {
+    struct stat entry {};
+    if (g_failReadsOfSize >= 0 && fstat(descriptor, &entry) == 0 && S_ISREG(entry.st_mode) &&
+        entry.st_size == g_failReadsOfSize) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_pread(descriptor, buffer, size, offset);
+}
+
 // Set: each temporary file is locked, through a descriptor of its own, the
 // moment it is made, as another program that watches the folder could.
 static bool g_lockNewTemporaries = false;
@@ -60,6 +80,15 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
         mode = va_arg(arguments, unsigned);
         va_end(arguments);
         g_createdModes.push_back(mode);
+    }
+    if ((flags & O_CREAT) != 0 && std::strstr(name, ".varnholt-") != nullptr) {
+        g_temporaryNamesTried.emplace_back(name);
+        if (g_takeFirstTemporaryName && g_temporaryNamesTried.size() == 1) {
+            const int taken = __real_openat(folder, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (taken >= 0) {
+                close(taken);
+            }
+        }
     }
     const int opened = __real_openat(folder, name, flags, mode);
     if (g_lockNewTemporaries && opened >= 0 && (flags & O_CREAT) != 0 &&
@@ -161,6 +190,9 @@ protected:
         g_refuseAccessLists = false;
     }
     void TearDown() override {
+        g_failReadsOfSize = -1;
+        g_takeFirstTemporaryName = false;
+        g_temporaryNamesTried.clear();
         g_lockNewTemporaries = false;
         for (const int holder : g_lockingDescriptors) {
             close(holder);
@@ -442,6 +474,61 @@ TEST_F(LateErrors, TheJournalAndItsFolderAreFlushedBeforeTheMenuChanges) {
     ASSERT_EQ(g_flushedSizes.size(), 2u);
     EXPECT_GT(g_flushedSizes[0], static_cast<long long>(kOldMenu.size()));
     EXPECT_EQ(g_flushedSizes[1], static_cast<long long>(newMenu.size()));
+}
+
+// A disk that fails the read of the old menu stops the save, with the
+// system's reason, before anything is written.
+TEST_F(LateErrors, AFailingReadOfTheOldMenuStopsTheSave) {
+    for (const char *menu : {"\t\t\t\texec \"cmd vsay_team grenade\"\r\n", "a hand-made menu\n"}) {
+        SCOPED_TRACE(menu);
+        m_game.WriteFile(kMenu, menu);
+        const std::string before = m_game.Snapshot();
+        g_failReadsOfSize = static_cast<long long>(std::strlen(menu));
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        g_failReadsOfSize = -1;
+        EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                       ": the current menu could not be read to see whether to "
+                                       "keep a copy (Input/output error).\nThe radio menu was "
+                                       "not changed.");
+        EXPECT_EQ(m_game.Snapshot(), before);
+    }
+}
+
+// A temporary name that someone else took first is never written into: the
+// save makes another.
+TEST_F(LateErrors, ATemporaryNameThatExistsIsNeverReused) {
+    for (const char *menu : {static_cast<const char *>(nullptr), "a hand-made menu\n"}) {
+        SCOPED_TRACE(menu == nullptr ? "first save" : menu);
+        fs::remove_all(m_game.Path() / "base");
+        if (menu != nullptr) {
+            m_game.WriteFile(kMenu, menu);
+        }
+        g_temporaryNamesTried.clear();
+        g_takeFirstTemporaryName = true;
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        g_takeFirstTemporaryName = false;
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+        ASSERT_GE(g_temporaryNamesTried.size(), 2u);
+        EXPECT_NE(g_temporaryNamesTried[0], g_temporaryNamesTried[1]);
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), RenderRadioMenu(MenuChoices{}));
+    }
+}
+
+// A start that puts the old menu back flushes it to disk before it is read.
+TEST_F(LateErrors, TheMenuPutBackAtAStartIsFlushed) {
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string newMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, false});
+    const std::string torn = newMenu.substr(0, 1024) + oldMenu.substr(1024);
+    m_game.WriteFile(kMenu, oldMenu);
+    struct stat menu {};
+    ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &menu), 0);
+    ASSERT_EQ(WriteJournal(menu, m_game.Path() / kMenu, oldMenu, newMenu), std::nullopt);
+    m_game.WriteFile(kMenu, torn);
+    ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &menu), 0);
+    g_flushedSizes.clear();
+    EXPECT_TRUE(ReadRadioMenu(m_game.Path()).problem.has_value());
+    EXPECT_EQ(g_flushedSizes, std::vector<long long>{static_cast<long long>(oldMenu.size())});
 }
 
 } // namespace
