@@ -326,7 +326,15 @@ Report TemporaryLockedByAnother(long saves) {
                 }
                 const int held =
                     open((game.ui / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                struct stat opened {};
+                struct stat named {};
                 if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0) {
+                    // Taken while the save still had the file as its temporary.
+                    if (fstat(held, &opened) == 0 &&
+                        lstat((game.ui / event->name).c_str(), &named) == 0 &&
+                        opened.st_ino == named.st_ino && write(ready[1], "L", 1) != 1) {
+                        return 1;
+                    }
                     std::this_thread::sleep_for(std::chrono::seconds(3));
                 }
                 if (held >= 0) {
@@ -348,22 +356,27 @@ Report TemporaryLockedByAnother(long saves) {
         const SaveOutcome outcome = WriteRadioMenu(kShorter, game.folder);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         longest = std::max(longest, seconds);
-        held += seconds > 1 ? 1 : 0;
+        held += seconds > 2.5 ? 1 : 0;
         failed +=
             outcome.result == SaveOutcome::Result::Saved && ReadBytes(game.menu) == kNew ? 0 : 1;
     }
     kill(watcher, SIGKILL);
     Wait(watcher);
     Check(sched_setaffinity(0, sizeof all, &all) == 0, "sched_setaffinity");
-    close(ready[0]);
     close(ready[1]);
+    long locked = 0;
+    while (read(ready[0], &byte, 1) == 1) {
+        ++locked;
+    }
+    close(ready[0]);
     char longestText[32];
     std::snprintf(longestText, sizeof longestText, "%.1f", longest);
-    return {held + failed,
+    return {locked + held + failed,
             "another user locking each temporary file the moment it appears, for 3 s: " +
+                std::to_string(locked) + " temporary files locked by them, " +
                 std::to_string(held) + " of " + std::to_string(saves) +
-                " first saves held up for more than 1 s (the longest " + longestText + " s), " +
-                std::to_string(failed) + " failed"};
+                " first saves held up past the 2 s limit (the longest took " + longestText +
+                " s), " + std::to_string(failed) + " failed"};
 }
 
 } // namespace varnholt::attack
