@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CompleteFile.h"
+#include "FileState.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace varnholt {
@@ -24,6 +26,20 @@ struct ReadOutcome {
     // An interrupted save had left the file neither old nor new, and its old
     // bytes were put back before it was read.
     bool restored = false;
+    // Which file was read, when one was opened.
+    std::optional<FileState::Identity> identity;
+
+    // The file as this read found it, for a later save's expectation.
+    [[nodiscard]] FileState State() const {
+        if (status == Status::Absent) {
+            return {};
+        }
+        FileState state{identity, std::nullopt};
+        if (status == Status::Read) {
+            state.bytes = bytes;
+        }
+        return state;
+    }
 };
 
 // Reads the whole file `relative` below the folder `base`, at most `largest`

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompleteFile.h"
+#include "FileState.h"
 #include "ReplaceFailure.h"
 
 #include <cstddef>
@@ -32,6 +33,11 @@ struct ReplacePolicy {
     // What a save in place that was cut short left is put right before the
     // replacement, unless this calls it whole. Unset: nothing counts as whole.
     CompleteFileTest completeFile;
+    // The file as the caller last found it. When set, nothing is written
+    // unless the file is still exactly that (checked under the save's lock,
+    // before anything is copied or replaced); otherwise the outcome's
+    // `changed` says what is there now. Unset: whatever the file holds.
+    std::optional<FileState> expected;
 };
 
 // How many of the folders of `relative` below `base`, from the outermost, are
@@ -53,8 +59,17 @@ struct ReplaceOutcome {
     // What the old file had that the new one could not be given, such as
     // "access list".
     std::vector<std::string> notKept;
+    // Set when the file was not as the policy expected: how it was found
+    // instead. Nothing was written.
+    std::optional<FileState> changed;
+    // The file as it is once the new bytes are in place, for a later
+    // expectation; unset when they are not, or when what the file holds is
+    // not known.
+    std::optional<FileState> placed;
 
-    [[nodiscard]] bool Replaced() const { return !failure && !copyFailure && !tooLarge; }
+    [[nodiscard]] bool Replaced() const {
+        return !failure && !copyFailure && !tooLarge && !changed;
+    }
 };
 
 // Replaces the file `relative` below the folder `base` with `bytes`, so that

@@ -1,16 +1,11 @@
 #include "ForeignMenu.h"
 
-#include "RecognisedLines.h"
+#include "ReadRadioMenu.h"
 
 namespace varnholt {
 
 bool IsForeignMenu(std::string_view bytes) {
-    if (bytes.empty()) {
-        return false;
-    }
-    RecognisedLineFinder finder;
-    finder.Feed(bytes);
-    return !finder.Found() && !finder.Finish();
+    return !bytes.empty() && !IsCompleteMenu(bytes);
 }
 
 } // namespace varnholt

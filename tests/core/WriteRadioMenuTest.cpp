@@ -48,8 +48,8 @@ TEST(WriteRadioMenu, CreatesTheFoldersAndTheMenu) {
 TEST(WriteRadioMenu, ReplacesALongerOlderFileWhole) {
     test::TestFolder game;
     game.AddGameExecutable();
-    // One command line makes it a menu of this program's, so no copy is kept.
-    game.WriteFile(kMenu, "\t\t\t\texec \"cmd vsay_team grenade\"\r\n" + std::string(100000, 'x'));
+    // A menu of this program's with the panel, so no copy is kept.
+    game.WriteFile(kMenu, test::Fixture("voice-manager-panel.menu"));
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), test::Fixture("default.menu"));
@@ -145,7 +145,9 @@ TEST(WriteRadioMenu, KeepsACopyOfAMenuItCannotRead) {
         {"hand_made", "menuDef { name radio }\r\n", true},
         {"line_feeds_only", lfOnly, true},
         {"own_menu", ownMenu, false},
-        {"only_a_marker_line", "// SoF2 voice manager commands\r\n", false},
+        {"only_a_marker_line", "// SoF2 voice manager commands\r\n", true},
+        {"own_menu_and_a_line_of_the_players", ownMenu + "// mine\r\n", true},
+        {"one_command_line", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", true},
         {"empty", "", false},
     };
     const fs::path backup = fs::path(kMenu) += ".bak";

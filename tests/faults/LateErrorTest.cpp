@@ -132,7 +132,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
-const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
+// A whole menu of this program's, which a save replaces without keeping a copy.
+const std::string kOldMenu = test::Fixture("default-all-chosen.menu");
 
 class LateErrors : public testing::Test {
 protected:
@@ -245,13 +246,13 @@ TEST_F(LateErrors, TheNewFileIsFlushedToDiskAtItsFinalSize) {
 TEST_F(LateErrors, EveryFileASaveCreatesStartsPrivate) {
     struct Case {
         const char *name;
-        const char *menu;
+        std::string menu;
         bool inPlace;
     };
     const Case cases[] = {
-        {"by_rename", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", false},
+        {"by_rename", kOldMenu, false},
         {"with_a_copy", "a hand-made menu\n", false},
-        {"in_place", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", true},
+        {"in_place", kOldMenu, true},
     };
     for (const Case &save : cases) {
         SCOPED_TRACE(save.name);
