@@ -34,7 +34,8 @@ struct ReadOutcome {
         if (status == Status::Absent) {
             return {};
         }
-        FileState state{identity, std::nullopt};
+        // A file whose identity could not be told is still a file.
+        FileState state{identity.value_or(FileState::Identity{}), std::nullopt};
         if (status == Status::Read) {
             state.bytes = bytes;
         }
