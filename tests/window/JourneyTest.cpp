@@ -189,6 +189,8 @@ private slots:
     void init();
     void journeys_data();
     void journeys();
+    void handEditedMenus_data();
+    void handEditedMenus();
 
 private:
     test::TestFolder m_settings;
@@ -530,6 +532,78 @@ void JourneyTest::journeys() {
     if (steps.first() == QLatin1String("A start plain")) {
         QVERIFY(!fs::exists(m_settings.Path() / "Varnholt"));
     }
+}
+
+namespace {
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to,
+                     bool everywhere = false) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = everywhere ? text.find(from, at + to.size()) : std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+} // namespace
+
+// Menus as players and other tools leave them, through a start and OK: the
+// game reads all of them, the reader only some, so every one the program would
+// not write back exactly is kept first.
+void JourneyTest::handEditedMenus_data() {
+    QTest::addColumn<QByteArray>("menu");
+    QTest::addColumn<bool>("copied");
+
+    const std::string own = kGameMenu;
+    const std::string panel = test::Fixture("voice-manager-panel.menu");
+    const std::string command = "\t\t\t\texec \"cmd vsay_team advance\"";
+    const auto row = [](const char *name, const std::string &bytes, bool copied) {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << copied;
+    };
+    row("this program's menu", own, false);
+    row("this program's menu with the panel", panel, false);
+    row("empty", "", false);
+    row("spaces for every TAB", Replaced(own, "\t", "    ", true), true);
+    row("a trailing space after a command", Replaced(own, command + "\r", command + " \r"), true);
+    row("a command line commented out", Replaced(own, command, "//" + command), true);
+    row("the catalogue's marker line removed",
+        Replaced(panel, "// SoF2 voice manager commands\r\n", ""), true);
+    row("a command with two spaces",
+        Replaced(own, "exec \"cmd vsay_team advance", "exec  \"cmd vsay_team advance"), true);
+    row("a command in upper case",
+        Replaced(own, "exec \"cmd vsay_team advance", "EXEC \"cmd vsay_team advance"), true);
+    row("a comment added", Replaced(own, "{\r\n", "{\r\n// my own radio menu\r\n"), true);
+    row("CR only", Replaced(own, "\r\n", "\r", true), true);
+    row("LF only", Replaced(own, "\r\n", "\n", true), true);
+    row("no final line end", own.substr(0, own.size() - 2), true);
+    row("a byte order mark", "\xEF\xBB\xBF" + own, true);
+    row("two buttons' commands swapped",
+        Replaced(Replaced(Replaced(own, command, "@"),
+                          "\t\t\t\texec \"cmd vsay_team obj_complete\"", command),
+                 "@", "\t\t\t\texec \"cmd vsay_team obj_complete\""),
+        true);
+}
+
+void JourneyTest::handEditedMenus() {
+    QFETCH(QByteArray, menu);
+    QFETCH(bool, copied);
+    const test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(test::kMenuFile, menu.toStdString());
+
+    Form1 form(game.Path());
+    form.Form1_Load();
+    form.show();
+    Responder responder({}, {});
+    form.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    QTRY_COMPARE(responder.Seen().size(), 1);
+    const QString kept = QStringLiteral("\nThe old menu was kept as %1.")
+                             .arg(QDir::toNativeSeparators("base/mp/ui/ingame_radio.menu.bak"));
+    QCOMPARE(responder.Seen().front(),
+             QStringLiteral("message: Radio Menu is now changed") + (copied ? kept : QString()));
+    QCOMPARE(MenuIn(game.Path()), std::optional(RenderRadioMenu(ShownChoices(form))));
+    QCOMPARE(CopyIn(game.Path()),
+             copied ? std::optional(menu.toStdString()) : std::optional<std::string>());
 }
 
 } // namespace varnholt
