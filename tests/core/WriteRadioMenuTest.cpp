@@ -1,10 +1,12 @@
 #include "WriteRadioMenu.h"
 
+#include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -248,6 +250,66 @@ TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
         expected += "base/mp/ui/" + name + "\n";
     }
     EXPECT_EQ(game.Listing(), expected);
+}
+
+// A save told what the menu was when the window read it replaces only that.
+// Anything since (another window's save, an editor's, the same bytes in another
+// file, a menu removed or put there) stops it before it writes anything, with
+// what it found; a save told that replaces it.
+TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
+    const std::string theirs = test::Fixture("voice-manager-panel.menu");
+    const std::string start = test::Fixture("default-all-chosen.menu");
+    struct Case {
+        const char *name;
+        std::optional<std::string> before;
+        std::function<void(const test::TestFolder &)> meanwhile;
+    };
+    const auto replaceWith = [](std::string bytes) {
+        return [bytes](const test::TestFolder &game) {
+            // A new file that takes the menu's name, as editors and saves do.
+            game.WriteFile("base/mp/ui/new.menu", bytes);
+            fs::rename(game.Path() / "base/mp/ui/new.menu", game.Path() / kMenu);
+        };
+    };
+    const Case cases[] = {
+        {"another_save", start, replaceWith(theirs)},
+        {"written_in_place", start,
+         [&theirs](const test::TestFolder &game) { game.WriteFile(kMenu, theirs); }},
+        {"the_same_bytes_in_another_file", start, replaceWith(start)},
+        {"removed", start, [](const test::TestFolder &game) { fs::remove(game.Path() / kMenu); }},
+        {"put_where_there_was_none", std::nullopt, replaceWith(theirs)},
+    };
+    const MenuChoices mine{CatalogueKind::Default, {12}, true};
+    for (const Case &change : cases) {
+        SCOPED_TRACE(change.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        fs::create_directories(game.Path() / "base/mp/ui");
+        if (change.before) {
+            game.WriteFile(kMenu, *change.before);
+        }
+        const LoadedMenu loaded = ReadRadioMenu(game.Path());
+        EXPECT_EQ(loaded.file.Exists(), change.before.has_value());
+        change.meanwhile(game);
+        const std::string snapshot = game.Snapshot();
+
+        const SaveOutcome refused = WriteRadioMenu(mine, game.Path(), loaded.file);
+        EXPECT_EQ(refused.result, SaveOutcome::Result::MenuChanged);
+        EXPECT_EQ(game.Snapshot(), snapshot);
+        ASSERT_TRUE(refused.menu);
+        EXPECT_EQ(*refused.menu, ReadRadioMenu(game.Path()).file);
+
+        const SaveOutcome agreed = WriteRadioMenu(mine, game.Path(), refused.menu);
+        EXPECT_EQ(agreed.result, SaveOutcome::Result::Saved) << agreed.message;
+        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(mine));
+        // What the save left is what the next one expects, and nothing else.
+        ASSERT_TRUE(agreed.menu);
+        EXPECT_EQ(*agreed.menu, ReadRadioMenu(game.Path()).file);
+        EXPECT_EQ(WriteRadioMenu(mine, game.Path(), loaded.file).result,
+                  SaveOutcome::Result::MenuChanged);
+        EXPECT_EQ(WriteRadioMenu(mine, game.Path(), agreed.menu).result,
+                  SaveOutcome::Result::Saved);
+    }
 }
 
 } // namespace
