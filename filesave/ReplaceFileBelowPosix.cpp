@@ -204,15 +204,21 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
     }
+    const int folder = walked.folder.Get();
+    bool linked = false;
     if (onlyIfStillAbsent) {
-        if (!LinkWithoutReplacing(walked.folder.Get(), file->Name(), walked.name)) {
-            if (errno == EEXIST) {
-                return std::nullopt;
-            }
-            return Unchanged(LastErrorText());
+        linked = LinkWithoutReplacing(folder, file->Name(), walked.name);
+        if (!linked && errno == EEXIST) {
+            return std::nullopt;
         }
-    } else if (renameat(walked.folder.Get(), file->Name().c_str(), walked.folder.Get(),
-                        walked.name.c_str()) != 0) {
+        // A drive that can neither link nor refuse to replace in a rename:
+        // looked at once more just before the rename.
+        struct stat appeared {};
+        if (!linked && fstatat(folder, walked.name.c_str(), &appeared, AT_SYMLINK_NOFOLLOW) == 0) {
+            return std::nullopt;
+        }
+    }
+    if (!linked && renameat(folder, file->Name().c_str(), folder, walked.name.c_str()) != 0) {
         return Unchanged(LastErrorText());
     }
     file->Placed();
