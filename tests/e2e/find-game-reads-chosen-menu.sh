@@ -58,4 +58,18 @@ wait_until_box_closed
 same_bytes "$FIXTURES/default-all-chosen.menu" "$menu"
 quit_program
 [ ! -e "$settings" ] || fail "a cancelled question remembered the folder"
+
+# A remembered folder that lost the game, started in the game folder: Cancel,
+# and OK saves into the working directory, which is then remembered.
+mkdir -p "$(dirname "$settings")"
+printf '[General]\nGameFolder=%s\n' "$elsewhere" >"$settings"
+launch "$game" --find-game
+wait_for_chooser
+keys Escape
+wait_for_main_window
+keys Return
+press_ok_on_box Varnholt
+same_bytes "$FIXTURES/default-all-chosen.menu" "$menu"
+quit_program
+grep -qxF "GameFolder=$game" "$settings" || fail "the working directory was not remembered"
 echo PASS
