@@ -17,7 +17,7 @@ namespace varnholt {
 namespace {
 
 ReadOutcome Failed(std::string reason) {
-    return {ReadOutcome::Status::Failed, {}, std::move(reason), false, std::nullopt};
+    return {ReadOutcome::Status::Failed, {}, std::move(reason), false, false, std::nullopt};
 }
 
 // Puts back what an interrupted save in place left, if it left a journal:
@@ -25,7 +25,7 @@ ReadOutcome Failed(std::string reason) {
 // file may be read now; else why not, such as a lock that another program
 // keeps (the journal then stays for a later start).
 std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
-                                                const CompleteFileTest &complete, bool &restored) {
+                                                Recovery &recovery) {
     if (!HasJournal(status)) {
         return std::nullopt;
     }
@@ -38,14 +38,14 @@ std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const 
     if (auto locked = LockInTurn(file.Get())) {
         return locked;
     }
-    restored = RecoverFromJournal(file.Get(), now, walked.reached, complete) == Recovery::Restored;
+    recovery = RecoverFromJournal(file.Get(), now);
     return std::nullopt;
 }
 
 } // namespace
 
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest, const CompleteFileTest &complete) {
+                          std::size_t largest) {
     const WalkedPath walked = WalkBelow(base, relative);
     if (walked.folderMissing || walked.notRegular) {
         return {};
@@ -58,10 +58,12 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (!walked.exists || !S_ISREG(walked.status.st_mode)) {
         return {};
     }
-    bool restored = false;
-    if (auto held = RecoverIfInterrupted(walked, walked.status, complete, restored)) {
+    Recovery recovery = Recovery::NothingToDo;
+    if (auto held = RecoverIfInterrupted(walked, walked.status, recovery)) {
         return Failed(std::move(*held));
     }
+    const bool restored = recovery == Recovery::Restored;
+    const bool dropped = recovery == Recovery::Dropped;
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
@@ -74,7 +76,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (!S_ISREG(status.st_mode)) {
         return {};
     }
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, std::nullopt};
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped, std::nullopt};
     outcome.identity = IdentityOf(status);
     if (static_cast<std::uintmax_t>(status.st_size) > largest) {
         outcome.status = ReadOutcome::Status::TooLarge;

@@ -11,7 +11,7 @@ namespace varnholt {
 
 // Windows saves never overwrite in place, so there is no journal to finish.
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest, const CompleteFileTest & /*complete*/) {
+                          std::size_t largest) {
     const std::filesystem::path path = base / relative;
     // Checked by path as well, so that a device of that name is never opened:
     // opening some has effects of their own. Hidden and system files are read
@@ -25,14 +25,14 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     if (opened.status == OpenedFile::Status::Failed) {
-        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false, std::nullopt};
+        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false, false, std::nullopt};
     }
     const FileHandle file = std::move(opened.file);
     // Unbuffered, so that reads go straight into our own buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     constexpr std::size_t kBufferSize = 64 * 1024;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false, IdentityOf(file.get())};
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false, false, IdentityOf(file.get())};
     while (const std::size_t count = std::fread(buffer.get(), 1, kBufferSize, file.get())) {
         if (outcome.bytes.size() + count > largest) {
             outcome.status = ReadOutcome::Status::TooLarge;

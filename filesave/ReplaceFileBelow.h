@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CompleteFile.h"
 #include "FileState.h"
 #include "ReplaceFailure.h"
 
@@ -30,9 +29,6 @@ struct ReplacePolicy {
     // made the rest: each folder made is flushed into its parent, so that it
     // survives a power cut with the file. Unset: none was made.
     std::optional<std::size_t> foldersThatExisted;
-    // What a save in place that was cut short left is put right before the
-    // replacement, unless this calls it whole. Unset: nothing counts as whole.
-    CompleteFileTest completeFile;
     // The file as the caller last found it. When set, nothing is written
     // unless the file is still exactly that (checked under the save's lock,
     // before anything is copied or replaced); otherwise the outcome's
@@ -59,6 +55,9 @@ struct ReplaceOutcome {
     // What the old file had that the new one could not be given, such as
     // "access list".
     std::vector<std::string> notKept;
+    // A save in place had been cut short here, but the file was written whole
+    // since: it was kept as it was, and that save's journal dropped.
+    bool journalDropped = false;
     // Set when the file was not as the policy expected: how it was found
     // instead. Nothing was written.
     std::optional<FileState> changed;

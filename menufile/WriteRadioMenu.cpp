@@ -88,7 +88,6 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
                                        .largestFile = menu_format::kLargestMenu,
                                        .foldersThatExisted = existed,
-                                       .completeFile = IsCompleteMenu,
                                        .expected = expected});
     if (replaced.changed) {
         return {SaveOutcome::Result::MenuChanged,
@@ -121,6 +120,9 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     message += keptAs;
     for (const std::string &lost : replaced.notKept) {
         message += "\nThe old menu's " + lost + " could not be kept.";
+    }
+    if (replaced.journalDropped) {
+        message += "\nAn earlier save" + std::string(menu_format::kJournalDropped);
     }
     return {SaveOutcome::Result::Saved, std::move(message), replaced.placed};
 }
