@@ -1,5 +1,6 @@
 #include "FindGameFolder.h"
 #include "Form1.h"
+#include "GameFolderChooserDialog.h"
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "RememberedGameFolder.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -21,7 +21,6 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
-#include <QUrl>
 
 #include <deque>
 #include <filesystem>
@@ -74,7 +73,7 @@ public:
     }
 
     [[nodiscard]] const QStringList &Seen() const { return m_seen; }
-    [[nodiscard]] const QList<QUrl> &Sidebar() const { return m_sidebar; }
+    [[nodiscard]] const QStringList &Sidebar() const { return m_sidebar; }
     [[nodiscard]] bool AllAnswered() const { return m_answers.empty(); }
 
 private:
@@ -94,15 +93,16 @@ private:
             return;
         }
         m_answered = modal;
-        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+        if (modal->objectName() == QLatin1String("GameFolderChooser")) {
+            auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
             const auto *note = chooser->findChild<QLabel *>(QStringLiteral("GoneNote"));
             m_seen.append(QStringLiteral("chooser") +
                           (note == nullptr ? QString() : QStringLiteral(": ") + note->text()));
-            m_sidebar = chooser->sidebarUrls();
+            m_sidebar = chooser->Places();
             const QString answer = Next();
             if (m_folders.contains(answer)) {
-                chooser->setDirectory(Text(m_folders.at(answer)));
-                static_cast<QDialog *>(chooser)->accept();
+                chooser->SetDirectory(Text(m_folders.at(answer)));
+                chooser->accept();
             } else {
                 chooser->reject();
             }
@@ -143,7 +143,7 @@ private:
     std::deque<QString> m_answers;
     std::map<QString, fs::path> m_folders;
     QStringList m_seen;
-    QList<QUrl> m_sidebar;
+    QStringList m_sidebar;
 };
 
 void WriteIn(const fs::path &folder, const fs::path &relative, const std::string &bytes) {
@@ -400,7 +400,7 @@ void JourneyTest::journeys() {
     // Per window, the folder and menu it last showed or saved.
     std::map<QString, std::pair<fs::path, std::optional<std::string>>> shown;
     QStringList allSeen;
-    QList<QUrl> sidebar;
+    QStringList sidebar;
     const auto folderOf = [&](const Form1 &form) {
         return form.GameFolder().empty() ? fs::current_path() : form.GameFolder();
     };
@@ -525,8 +525,7 @@ void JourneyTest::journeys() {
     }
     // The chooser offers the Steam library the search looked in.
     if (!found.isEmpty() && !sidebar.isEmpty()) {
-        QVERIFY(sidebar.contains(
-            QUrl::fromLocalFile(Text(fs::canonical(m_home.Path() / ".local/share/Steam")))));
+        QVERIFY(sidebar.contains(Text(fs::canonical(m_home.Path() / ".local/share/Steam"))));
     }
     // A start that is not told its folder leaves the settings alone.
     if (steps.first() == QLatin1String("A start plain")) {
