@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompleteFile.h"
+#include "FailureCode.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -24,6 +25,8 @@ struct ReadOutcome {
     // An interrupted save had left the file neither old nor new, and its old
     // bytes were put back before it was read.
     bool restored = false;
+    // When Failed: what decisions take from `reason`.
+    FailureCode code = FailureCode::Other;
 };
 
 // Reads the whole file `relative` below the folder `base`, at most `largest`

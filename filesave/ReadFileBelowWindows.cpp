@@ -8,6 +8,18 @@
 
 namespace varnholt {
 
+namespace {
+
+// For the current errno.
+ReadOutcome Failed() {
+    const Failure failure = LastFailure();
+    ReadOutcome outcome{ReadOutcome::Status::Failed, {}, failure.reason, false};
+    outcome.code = failure.code;
+    return outcome;
+}
+
+} // namespace
+
 // Windows saves never overwrite in place, so there is no journal to finish.
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
                           std::size_t largest, const CompleteFileTest & /*complete*/) {
@@ -24,7 +36,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     if (opened.status == OpenedFile::Status::Failed) {
-        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false};
+        return Failed();
     }
     const FileHandle file = std::move(opened.file);
     // Unbuffered, so that reads go straight into our own buffer.
@@ -39,7 +51,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         outcome.bytes.append(buffer.get(), count);
     }
     if (std::ferror(file.get()) != 0) {
-        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false};
+        return Failed();
     }
     return outcome;
 }

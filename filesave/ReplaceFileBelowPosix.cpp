@@ -27,10 +27,14 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-ReplaceOutcome Unchanged(std::string reason) {
+ReplaceOutcome Unchanged(std::string reason, FailureCode code = FailureCode::Other) {
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
+    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged, code};
     return outcome;
+}
+
+ReplaceOutcome Unchanged(Failure failure) {
+    return Unchanged(std::move(failure.reason), failure.code);
 }
 
 struct OpenMenu {
@@ -99,7 +103,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
         if (errno == EACCES || errno == EPERM) {
             return InPlaceInstead{};
         }
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
     if (access.failure) {
@@ -114,7 +118,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
         return Unchanged(std::move(*failure));
     }
     if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     file->Placed();
     ReplaceOutcome outcome;
@@ -169,14 +173,14 @@ ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
     // A new file holds nothing but the new bytes: the user's umask decides.
     std::optional<TemporaryFile> file = CreateTemporaryFile(walked.folder.Get(), walked.name, 0666);
     if (!file) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
     }
     if (renameat(walked.folder.Get(), file->Name().c_str(), walked.folder.Get(),
                  walked.name.c_str()) != 0) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     file->Placed();
     ReplaceOutcome outcome;
@@ -206,13 +210,14 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         return tooLarge;
     case ReadResult::Failed:
         if (policy.keepCopyFirst) {
+            const Failure unread = LastFailure();
             return {std::nullopt,
-                    CopyFailure{CopyFailure::Step::Reading, LastErrorText(), {}},
+                    CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code},
                     false,
                     {},
                     {}};
         }
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     Copy copy;
     if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
@@ -296,38 +301,39 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
             return outcome;
         }
         if (S_ISDIR(walked.status.st_mode)) {
-            return Unchanged("a folder of that name is in the way");
+            return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
         }
         if (!S_ISREG(walked.status.st_mode)) {
-            return Unchanged("it is not a regular file");
+            return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
         }
         // Root may write anything, so a file without any write bit counts as
         // read-only for everyone: replacing it would undo a player's explicit
         // protection.
         if ((walked.status.st_mode & kAnyWrite) == 0) {
-            return Unchanged("the file is read-only");
+            return Unchanged("the file is read-only", FailureCode::ReadOnly);
         }
         Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.IsOpen()) {
-            const std::string reason = LastErrorText();
+            const Failure refused = LastFailure();
             if (errno == EACCES && policy.keepCopyFirst) {
                 // May be written but not read: whether it needs a copy cannot be told.
                 Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
                                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 if (writable.IsOpen()) {
-                    return {std::nullopt,
-                            CopyFailure{CopyFailure::Step::Reading, reason, {}},
-                            false,
-                            {},
-                            {}};
+                    return {
+                        std::nullopt,
+                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code},
+                        false,
+                        {},
+                        {}};
                 }
             }
-            return Unchanged(reason);
+            return Unchanged(refused);
         }
         struct stat status {};
         if (fstat(file.Get(), &status) != 0) {
-            return Unchanged(LastErrorText());
+            return Unchanged(LastFailure());
         }
         if (!SameFile(status, walked.status)) {
             continue; // swapped between the look-up and the open

@@ -15,9 +15,10 @@ namespace varnholt {
 
 namespace {
 
-ReplaceOutcome Unchanged(std::string reason) {
+ReplaceOutcome Unchanged(Failure failure) {
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
+    outcome.failure =
+        ReplaceFailure{std::move(failure.reason), ReplaceFailure::Left::Unchanged, failure.code};
     return outcome;
 }
 
@@ -65,7 +66,7 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                 const std::filesystem::path &relative, std::string_view bytes,
                                 const ReplacePolicy &policy) {
     if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
-        return Unchanged(std::move(*missing));
+        return Unchanged({std::move(*missing)});
     }
     // Windows links are not followed: the replace works on the name itself.
     const std::filesystem::path target = base / relative;
@@ -85,7 +86,9 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     }
     case OldBytes::Failed:
         ReplaceOutcome outcome;
-        outcome.copyFailure = CopyFailure{CopyFailure::Step::Reading, LastErrorText(), {}};
+        const Failure unread = LastFailure();
+        outcome.copyFailure =
+            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
         return outcome;
     }
     std::optional<RemoveUnlessKept> copy;

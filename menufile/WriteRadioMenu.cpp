@@ -101,7 +101,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
         failed.message += keptAs;
 #ifdef _WIN32
-        if (RefusedInProtectedFolder(gameFolder, replaced.failure->reason)) {
+        if (RefusedInProtectedFolder(gameFolder, replaced.failure->code)) {
             failed.message.append("\n").append(kProtectedFolderAdvice);
         }
 #endif
