@@ -2,14 +2,17 @@
 
 #include "BackupCopy.h"
 #include "FileHandle.h"
+#include "FileLock.h"
 #include "RemoveUnlessKept.h"
 #include "ReplaceFile.h"
 #include "ShownPath.h"
 #include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 namespace varnholt {
 
@@ -24,8 +27,22 @@ ReplaceOutcome Unchanged(Failure failure) {
 
 enum class OldBytes { Absent, Read, TooLarge, Failed };
 
+// A file held open without any sharing cannot even be read: that is waited
+// out as long as a lock on the menu would be, and then called in use.
+OpenedFile OpenWhenFree(const std::filesystem::path &file) {
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
+    for (;;) {
+        OpenedFile opened = OpenRegularFile(file);
+        if (opened.status != OpenedFile::Status::Failed || LastErrorCode() != FailureCode::InUse ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return opened;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::string &bytes) {
-    OpenedFile opened = OpenRegularFile(file);
+    OpenedFile opened = OpenWhenFree(file);
     if (opened.status == OpenedFile::Status::Absent) {
         return OldBytes::Absent;
     }
@@ -66,7 +83,7 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                 const std::filesystem::path &relative, std::string_view bytes,
                                 const ReplacePolicy &policy) {
     if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
-        return Unchanged({std::move(*missing)});
+        return Unchanged(std::move(*missing));
     }
     // Windows links are not followed: the replace works on the name itself.
     const std::filesystem::path target = base / relative;

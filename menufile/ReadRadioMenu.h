@@ -24,10 +24,6 @@ struct LoadedMenu {
 // The choices held by the menu text `bytes`, which may be anything at all.
 [[nodiscard]] MenuChoices ParseRadioMenu(std::string_view bytes);
 
-// True when `bytes` are exactly a menu as this program writes it, for some
-// choices: what a whole save left.
-[[nodiscard]] bool IsCompleteMenu(std::string_view bytes);
-
 // Why the menu could not be read, as the player is told it: the file layer's
 // `reason`, or for a menu in use (`code`) the advice to start again once it is
 // free, since a save right after this read would write empty lists over it.
