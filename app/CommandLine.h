@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Display.h"
+#include "DisplayProbe.h"
 
 #include <QString>
 #include <QStringList>
