@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -139,6 +140,11 @@ private:
         const int client = ::accept(listening, nullptr, nullptr);
         if (client < 0) {
             return;
+        }
+        // Read first: a socket closed with unread data resets the connection.
+        std::array<char, 4096> setup{};
+        if (recv(client, setup.data(), setup.size(), 0) < 0) {
+            qWarning("the stand-in X server read nothing: %s", std::strerror(errno));
         }
         std::string answer;
         if (accept) {
