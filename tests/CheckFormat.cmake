@@ -2,6 +2,8 @@
 file(GLOB_RECURSE sources
     ${SOURCE_DIR}/catalogue/*.cpp ${SOURCE_DIR}/catalogue/*.h
     ${SOURCE_DIR}/menufile/*.cpp ${SOURCE_DIR}/menufile/*.h
+    ${SOURCE_DIR}/filesave/*.cpp ${SOURCE_DIR}/filesave/*.h
+    ${SOURCE_DIR}/gamesearch/*.cpp ${SOURCE_DIR}/gamesearch/*.h
     ${SOURCE_DIR}/window/*.cpp ${SOURCE_DIR}/window/*.h
     ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h
     ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h

@@ -4,6 +4,7 @@
 #include "GameFolder.h"
 #include "GameSearch.h"
 #include "RememberedGameFolder.h"
+#include "ThisSystemsGamePlaces.h"
 
 namespace varnholt {
 

@@ -33,8 +33,4 @@ struct GamePlaces {
                                            const std::vector<std::filesystem::path> &programFiles,
                                            const std::filesystem::path &systemDrive);
 
-// The places of the system the program runs on, from its home folder,
-// environment and (on Windows) the registry.
-[[nodiscard]] GamePlaces ThisSystemsGamePlaces();
-
 } // namespace varnholt
