@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ArgumentText.h"
 #include "DisplayProbe.h"
 #include "DisplayTexts.h"
 
@@ -175,6 +176,7 @@ private slots:
     void cleanupTestCase();
     void parse_data();
     void parse();
+    void folderNamesAreBytes();
     void platformOrder_data();
     void platformOrder();
     void display_data();
@@ -306,6 +308,23 @@ void CommandLineTest::parse() {
     QCOMPARE(parsed.findGame, findGame);
     QCOMPARE(parsed.display.platform, platform);
     QCOMPARE(parsed.display.xDisplay, xDisplay);
+}
+
+// A Latin-1 name, and bytes that only look like the start of UTF-8, reach
+// the disk as they were given; only the mistake's text shows a stand-in.
+void CommandLineTest::folderNamesAreBytes() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows passes arguments as UTF-16");
+#else
+    for (const std::string name : {"Caf\xe9 Gold", "\xf0\x9f\x98 half", "\xed\xa0\x80 surrogate"}) {
+        m_root.WriteFile(fs::path(name) / "SoF2MP.exe", "MZ");
+        const CommandLine parsed = ParseCommandLine({"varnholt", ArgumentText(name.c_str())});
+        QCOMPARE(parsed.request, Request::Run);
+        QCOMPARE(parsed.gameFolder, std::optional(m_root.Path() / name));
+    }
+    const CommandLine missing = ParseCommandLine({"varnholt", ArgumentText("Caf\xe9 Or")});
+    QCOMPARE(missing.mistake, QStringLiteral("No such folder: Caf\uFFFD Or"));
+#endif
 }
 
 // Qt 6.4's own order (QGuiApplicationPrivate::createPlatformIntegration).
