@@ -29,8 +29,7 @@ int GetAttributes(const char *path, struct stat *attributes, fuse_file_info *) {
     return 0;
 }
 
-int ReadFolder(const char *, void *, fuse_fill_dir_t, off_t, fuse_file_info *,
-               fuse_readdir_flags) {
+int ReadFolder(const char *, void *, fuse_fill_dir_t, off_t, fuse_file_info *, fuse_readdir_flags) {
     Sleep();
     return 0;
 }
