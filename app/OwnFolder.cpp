@@ -11,6 +11,20 @@
 
 namespace varnholt {
 
+std::wstring ModuleFolder(std::wstring_view modulePath) {
+    const std::size_t last = modulePath.find_last_of(L"\\/");
+    std::wstring folder(modulePath.substr(0, last == std::wstring_view::npos ? 0 : last));
+    const bool drive = folder.size() >= 2 && folder[1] == L':';
+    const bool share = folder.starts_with(L"\\\\");
+    if (drive && folder.size() == 2) {
+        return folder + L'\\'; // the drive's root, not its working directory
+    }
+    if (folder.empty() || drive || share) {
+        return folder;
+    }
+    return (folder.starts_with(L'\\') ? L"\\" : L"\\\\") + folder;
+}
+
 std::filesystem::path ProgramFolder() {
 #ifdef _WIN32
     // Long paths do not fit MAX_PATH; a cut name fills the buffer exactly.
@@ -23,7 +37,7 @@ std::filesystem::path ProgramFolder() {
         }
         if (length < name.size()) {
             name.resize(length);
-            return std::filesystem::path(name).parent_path();
+            return std::filesystem::path(ModuleFolder(name));
         }
         name.resize(name.size() * 2);
     }

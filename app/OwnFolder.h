@@ -1,12 +1,20 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace varnholt {
 
 // The folder the running program file sits in, as the system names it (links
 // resolved); empty when the system cannot say.
 [[nodiscard]] std::filesystem::path ProgramFolder();
+
+// The folder of a Windows module path as GetModuleFileNameW gives it. Started
+// from a share (\\server\games\SoF2\varnholt.exe), wine gives the path
+// without the share's leading \\ (with one backslash, or none): a path
+// with neither a drive nor that form is taken as such a share.
+[[nodiscard]] std::wstring ModuleFolder(std::wstring_view modulePath);
 
 // The game folder for a start without a folder on the command line: the
 // working directory (the empty path) when it holds the game; otherwise the

@@ -9,6 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -86,5 +90,24 @@ void ReadLargestMenu(benchmark::State &state) {
 BENCHMARK(ReadLargestMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
+
+// How long a save waits on a lock that another program keeps on the menu
+// before it says the menu is in use (meant: two seconds).
+void SaveAgainstALockKeptByAnother(benchmark::State &state) {
+    TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenuFile, varnholt::RenderRadioMenu(kChoices));
+    const int held = open((game.Path() / kMenuFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (held < 0 || flock(held, LOCK_EX) != 0) {
+        state.SkipWithError("could not lock the menu");
+        return;
+    }
+    for (auto _ : state) {
+        const varnholt::SaveOutcome outcome = varnholt::WriteRadioMenu(kChoices, game.Path());
+        benchmark::DoNotOptimize(outcome);
+    }
+    close(held);
+}
+BENCHMARK(SaveAgainstALockKeptByAnother)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -12,15 +12,14 @@
 
 namespace varnholt {
 
+bool MeansNoUnixModes(int error) {
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 namespace {
 
 constexpr const char *kAccessList = "system.posix_acl_access";
 constexpr std::string_view kUserAttribute = "user.";
-
-// The errors with which a file system says it keeps no Unix modes or owners.
-bool MeansNoUnixModes(int error) {
-    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
-}
 
 // The attribute's value, or nothing when the file has none by that name.
 std::optional<std::string> ReadAttribute(int file, const char *name) {

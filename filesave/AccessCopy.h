@@ -8,6 +8,9 @@
 
 namespace varnholt {
 
+// The errors with which a file system says it keeps no Unix modes or owners.
+[[nodiscard]] bool MeansNoUnixModes(int error);
+
 struct AccessCopied {
     // Set when the copy failed in a way that must fail the save.
     std::optional<std::string> failure;

@@ -5,11 +5,11 @@
 #include "FolderFlush.h"
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -21,192 +21,359 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kFirstLine = "varnholt journal\n";
+// The path, the old bytes and the new bytes' digests follow this header, whose
+// sizes say where each ends: a path may hold any byte, a line break included.
+constexpr std::string_view kFirstLine = "varnholt journal 2\n";
+// A crash leaves a file overwritten in place torn at sector boundaries (a
+// killed write at a page's, a power cut at a sector's), besides the old and
+// the new end: the new bytes are known sector by sector by a digest, so the
+// journal needs little more room than the old bytes.
+constexpr std::size_t kSector = 512;
+constexpr std::size_t kDigestSize = 8;
+constexpr mode_t kPrivateFolder = 0700;
 
-fs::path HomeFolder() {
-    if (const char *home = std::getenv("HOME"); home != nullptr && *home == '/') {
-        return home;
-    }
+fs::path HomeInUserDatabase() {
     if (const passwd *entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
         return entry->pw_dir;
     }
     return {};
 }
 
-fs::path StateFolder() {
-    const char *state = std::getenv("XDG_STATE_HOME");
-    fs::path folder =
-        state != nullptr && *state == '/' ? fs::path(state) : HomeFolder() / ".local" / "state";
-    return folder / "varnholt";
+// Whether the folder at `path`, or the nearest folder above it that exists,
+// belongs to root.
+bool ComesToRoot(fs::path path) {
+    for (;;) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) == 0) {
+            return status.st_uid == 0;
+        }
+        if (errno != ENOENT || !path.has_relative_path()) {
+            return false;
+        }
+        path = path.parent_path();
+    }
 }
 
-fs::path JournalPath(const struct stat &file) {
-    return StateFolder() /
-           (std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".journal");
+// An absolute path from the environment variable `name`, or nothing. Root's
+// environment may be the player's (sudo -E): then it counts only where it
+// leads to root's own folders, so that root never writes through the player's
+// links nor applies the player's journals.
+std::optional<fs::path> FromEnvironment(const char *name) {
+    const char *value = std::getenv(name);
+    if (value == nullptr || *value != '/') {
+        return std::nullopt;
+    }
+    if (geteuid() == 0 && !ComesToRoot(value)) {
+        return std::nullopt;
+    }
+    return fs::path(value);
 }
 
-// Made private: the journal holds the file's bytes.
+fs::path StateFolderPath() {
+    if (auto state = FromEnvironment("XDG_STATE_HOME")) {
+        return *state / "varnholt";
+    }
+    std::optional<fs::path> home = FromEnvironment("HOME");
+    if (!home) {
+        home = HomeInUserDatabase();
+    }
+    return *home / ".local" / "state" / "varnholt";
+}
+
+std::string JournalName(const struct stat &file) {
+    return std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".journal";
+}
+
+// The state folder, open, when it is this user's own private folder and no
+// link; else the reason it is not (errno set for the system's words).
+struct StateFolder {
+    fs::path path = StateFolderPath();
+    Descriptor folder;
+    std::string problem;
+};
+
+StateFolder OpenStateFolder() {
+    StateFolder state;
+    state.folder = Descriptor(
+        open(state.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!state.folder.IsOpen()) {
+        struct stat link {};
+        const bool isLink = (errno == ELOOP || errno == ENOTDIR) &&
+                            lstat(state.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        state.problem = isLink ? "the folder is a link" : LastErrorText();
+        return state;
+    }
+    struct stat status {};
+    if (fstat(state.folder.Get(), &status) != 0) {
+        state.problem = LastErrorText();
+    } else if (status.st_uid != geteuid()) {
+        state.problem = "the folder belongs to someone else";
+    } else if ((status.st_mode & 0777) != kPrivateFolder) {
+        state.problem = "the folder is not private";
+    }
+    if (!state.problem.empty()) {
+        state.folder = Descriptor();
+    }
+    return state;
+}
+
+// Made private, and each level made is flushed into its parent, so that the
+// journal in it survives a power cut.
 std::optional<std::string> MakeStateFolder(const fs::path &folder) {
     fs::path level;
+    fs::path parent;
     for (const fs::path &part : folder) {
+        parent = level;
         level /= part;
-        if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (mkdir(level.c_str(), kPrivateFolder) == 0) {
+            if (auto failure = FlushFolderAt(parent)) {
+                return failure;
+            }
+        } else if (errno != EEXIST) {
             return LastErrorText();
         }
     }
     return std::nullopt;
 }
 
-// The new bytes are known by their size and this digest (64-bit FNV-1a): the
-// journal then needs no more room than the old bytes.
-std::uint64_t Digest(std::string_view bytes) {
+// 64-bit FNV-1a, in its eight bytes, lowest first.
+std::string Digest(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : bytes) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    return hash;
+    std::string digest(kDigestSize, '\0');
+    for (char &byte : digest) {
+        byte = static_cast<char>(hash & 0xFF);
+        hash >>= 8;
+    }
+    return digest;
 }
 
-std::string Header(const fs::path &path, std::size_t oldSize, std::string_view newBytes) {
-    return std::string(kFirstLine) + path.string() + "\n" + std::to_string(oldSize) + " " +
-           std::to_string(newBytes.size()) + " " + std::to_string(Digest(newBytes)) + "\n";
+std::string SectorDigests(std::string_view bytes) {
+    std::string digests;
+    for (std::size_t at = 0; at < bytes.size(); at += kSector) {
+        digests += Digest(bytes.substr(at, kSector));
+    }
+    return digests;
 }
 
 struct JournalContents {
-    fs::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path; // a hint for whoever reads the journal
     std::string oldBytes;
     std::size_t newSize = 0;
-    std::uint64_t newDigest = 0;
+    std::string newDigests; // one per sector
 
-    [[nodiscard]] bool IsNew(std::string_view bytes) const {
-        return bytes.size() == newSize && Digest(bytes) == newDigest;
+    // Whether the sector of `now` at `at` is the new one; where the new bytes
+    // end inside it, the rest must be the old bytes not yet cut off.
+    [[nodiscard]] bool NewSectorAt(std::string_view now, std::size_t at) const {
+        const std::size_t end = std::min(at + kSector, newSize);
+        const std::size_t nowEnd = std::min(at + kSector, now.size());
+        return at < newSize && nowEnd >= end &&
+               Digest(now.substr(at, end - at)) ==
+                   std::string_view(newDigests).substr(at / kSector * kDigestSize, kDigestSize) &&
+               nowEnd <= std::max(end, oldBytes.size()) &&
+               now.substr(end, nowEnd - end) ==
+                   std::string_view(oldBytes).substr(std::min(end, oldBytes.size()), nowEnd - end);
+    }
+
+    [[nodiscard]] bool OldSectorAt(std::string_view now, std::size_t at) const {
+        const std::size_t nowEnd = std::min(at + kSector, now.size());
+        return nowEnd <= oldBytes.size() &&
+               now.substr(at, nowEnd - at) == std::string_view(oldBytes).substr(at, nowEnd - at);
+    }
+
+    [[nodiscard]] bool IsNew(std::string_view now) const {
+        if (now.size() != newSize) {
+            return false;
+        }
+        for (std::size_t at = 0; at < now.size(); at += kSector) {
+            if (!NewSectorAt(now, at)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether `now` is what overwriting the old bytes with the new ones can
+    // leave when cut short at any point: each sector the old or the new one,
+    // the length between the two.
+    [[nodiscard]] bool IsTorn(std::string_view now) const {
+        if (now.size() < std::min(oldBytes.size(), newSize) ||
+            now.size() > std::max(oldBytes.size(), newSize)) {
+            return false;
+        }
+        for (std::size_t at = 0; at < now.size(); at += kSector) {
+            if (!OldSectorAt(now, at) && !NewSectorAt(now, at)) {
+                return false;
+            }
+        }
+        return true;
     }
 };
 
-std::optional<JournalContents> ParseJournal(std::string_view text) {
+std::string Serialise(const struct stat &file, const std::string &path, std::string_view oldBytes,
+                      std::string_view newBytes) {
+    const std::string digests = SectorDigests(newBytes);
+    std::string text(kFirstLine);
+    text += std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) + " " +
+            std::to_string(path.size()) + " " + std::to_string(oldBytes.size()) + " " +
+            std::to_string(newBytes.size()) + "\n";
+    text += path;
+    text += oldBytes;
+    text += digests;
+    return text;
+}
+
+std::optional<JournalContents> Parse(std::string_view text) {
     if (!text.starts_with(kFirstLine)) {
         return std::nullopt;
     }
     text.remove_prefix(kFirstLine.size());
-    const std::size_t pathEnd = text.find('\n');
-    if (pathEnd == std::string_view::npos) {
-        return std::nullopt;
-    }
-    JournalContents contents;
-    contents.path = std::string(text.substr(0, pathEnd));
-    text.remove_prefix(pathEnd + 1);
     const std::size_t sizesEnd = text.find('\n');
     if (sizesEnd == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string sizes(text.substr(0, sizesEnd));
+    const std::string numbers(text.substr(0, sizesEnd));
     text.remove_prefix(sizesEnd + 1);
-    char *end = nullptr;
-    const unsigned long long oldSize = std::strtoull(sizes.c_str(), &end, 10);
-    contents.newSize = std::strtoull(end, &end, 10);
-    contents.newDigest = std::strtoull(end, nullptr, 10);
-    if (oldSize != text.size()) {
-        return std::nullopt; // cut short: the save never got past writing it
+    unsigned long long fields[5] = {};
+    const char *at = numbers.c_str();
+    for (unsigned long long &field : fields) {
+        char *end = nullptr;
+        errno = 0;
+        field = std::strtoull(at, &end, 10);
+        if (end == at || errno != 0) {
+            return std::nullopt;
+        }
+        at = end;
     }
-    contents.oldBytes = std::string(text);
+    const auto [device, inode, pathSize, oldSize, newSize] = fields;
+    const unsigned long long digestsSize = (newSize + kSector - 1) / kSector * kDigestSize;
+    if (*at != '\0' || pathSize > text.size() || oldSize > text.size() - pathSize ||
+        digestsSize != text.size() - pathSize - oldSize) {
+        return std::nullopt;
+    }
+    JournalContents contents;
+    contents.device = static_cast<dev_t>(device);
+    contents.inode = static_cast<ino_t>(inode);
+    contents.path = text.substr(0, pathSize);
+    contents.oldBytes = text.substr(pathSize, oldSize);
+    contents.newSize = static_cast<std::size_t>(newSize);
+    contents.newDigests = text.substr(pathSize + oldSize);
     return contents;
 }
 
-// One file has many paths (through a linked game folder, or the working
-// folder's real path): the journal's path counts as this file's when it still
-// leads to it.
-bool LeadsTo(const fs::path &path, const struct stat &file) {
-    struct stat named {};
-    return stat(path.c_str(), &named) == 0 && named.st_dev == file.st_dev &&
-           named.st_ino == file.st_ino;
+// The journal of `file` in the state folder, open, when it is this user's own
+// regular file with no other name and no access for others.
+Descriptor OpenOwnJournal(const StateFolder &state, const struct stat &file) {
+    Descriptor journal(openat(state.folder.Get(), JournalName(file).c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!journal.IsOpen() || fstat(journal.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != geteuid() || status.st_nlink != 1 || (status.st_mode & 077) != 0) {
+        return {};
+    }
+    return journal;
 }
 
 } // namespace
 
 std::optional<std::string> WriteJournal(const struct stat &file, const fs::path &path,
                                         std::string_view oldBytes, std::string_view newBytes) {
-    const fs::path journal = JournalPath(file);
-    const auto failed = [&journal](const std::string &reason) {
-        return "its old contents could not be kept in " + journal.parent_path().string() +
+    const fs::path folder = StateFolderPath();
+    const auto failed = [&folder](const std::string &reason) {
+        return "its old contents could not be kept in " + folder.string() +
                " for a save in place (" + reason + ")";
     };
-    if (auto failure = MakeStateFolder(journal.parent_path())) {
+    if (auto failure = MakeStateFolder(folder)) {
         return failed(*failure);
     }
-    fs::path partial = journal;
-    partial += ".partial";
-    Descriptor out(openat(AT_FDCWD, partial.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const StateFolder state = OpenStateFolder();
+    if (!state.folder.IsOpen()) {
+        return failed(state.problem);
+    }
+    const std::string name = JournalName(file);
+    const std::string partial = name + ".partial";
+    unlinkat(state.folder.Get(), partial.c_str(), 0);
+    Descriptor out(openat(state.folder.Get(), partial.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.IsOpen()) {
         return failed(LastErrorText());
     }
-    const std::string header =
-        Header(fs::absolute(path).lexically_normal(), oldBytes.size(), newBytes);
-    if (auto failure = WriteAllAt(out.Get(), 0, header)) {
-        unlink(partial.c_str());
-        return failed(*failure);
-    }
-    if (auto failure = WriteAllAt(out.Get(), header.size(), oldBytes)) {
-        unlink(partial.c_str());
+    const std::string text =
+        Serialise(file, fs::absolute(path).lexically_normal().string(), oldBytes, newBytes);
+    if (auto failure = WriteAllAt(out.Get(), 0, text)) {
+        unlinkat(state.folder.Get(), partial.c_str(), 0);
         return failed(*failure);
     }
     if (fsync(out.Get()) != 0 || !out.CloseChecked() ||
-        rename(partial.c_str(), journal.c_str()) != 0) {
+        renameat(state.folder.Get(), partial.c_str(), state.folder.Get(), name.c_str()) != 0) {
         const std::string reason = LastErrorText();
-        unlink(partial.c_str());
+        unlinkat(state.folder.Get(), partial.c_str(), 0);
         return failed(reason);
     }
-    if (auto failure = FlushFolderAt(journal.parent_path())) {
-        unlink(journal.c_str());
+    if (auto failure = FlushFolder(state.folder.Get())) {
+        unlinkat(state.folder.Get(), name.c_str(), 0);
         return failed(*failure);
     }
     return std::nullopt;
 }
 
 bool HasJournal(const struct stat &file) {
-    struct stat journal {};
-    return lstat(JournalPath(file).c_str(), &journal) == 0;
+    const StateFolder state = OpenStateFolder();
+    return state.folder.IsOpen() && OpenOwnJournal(state, file).IsOpen();
 }
 
 void RemoveJournal(const struct stat &file) {
-    unlink(JournalPath(file).c_str());
+    const StateFolder state = OpenStateFolder();
+    if (state.folder.IsOpen()) {
+        unlinkat(state.folder.Get(), JournalName(file).c_str(), 0);
+    }
 }
 
-Recovery RecoverFromJournal(int descriptor, const struct stat &file, const fs::path &path,
-                            const CompleteFileTest &complete) {
-    const fs::path journal = JournalPath(file);
-    Descriptor in(open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+Recovery RecoverFromJournal(int descriptor, const struct stat &file) {
+    const StateFolder state = OpenStateFolder();
+    if (!state.folder.IsOpen()) {
+        return Recovery::NothingToDo;
+    }
+    const Descriptor in = OpenOwnJournal(state, file);
     if (!in.IsOpen()) {
         return Recovery::NothingToDo;
     }
+    const std::string name = JournalName(file);
     std::string text;
     if (ReadWhole(in.Get(), kLargestJournalledFile + 64 * 1024, text) != ReadResult::Read) {
         return Recovery::NothingToDo;
     }
-    const std::optional<JournalContents> contents = ParseJournal(text);
-    if (!contents || (contents->path != fs::absolute(path).lexically_normal() &&
-                      !LeadsTo(contents->path, file))) {
-        // Another file that once had this device and inode, or no journal at
-        // all: a save cut short while writing it changed nothing yet.
-        if (!contents) {
-            unlink(journal.c_str());
-        }
+    const std::optional<JournalContents> contents = Parse(text);
+    if (!contents || contents->device != file.st_dev || contents->inode != file.st_ino) {
+        // Not a whole journal of this file: a save cut short while writing it
+        // had changed nothing yet.
+        unlinkat(state.folder.Get(), name.c_str(), 0);
         return Recovery::NothingToDo;
     }
     std::string now;
     if (ReadWhole(descriptor, kLargestJournalledFile, now) != ReadResult::Read) {
         return Recovery::Failed;
     }
-    if (now == contents->oldBytes || contents->IsNew(now) || (complete && complete(now))) {
-        unlink(journal.c_str());
+    if (now == contents->oldBytes || contents->IsNew(now)) {
+        unlinkat(state.folder.Get(), name.c_str(), 0);
         return Recovery::NothingToDo;
+    }
+    if (!contents->IsTorn(now)) {
+        // Written whole since, by another program or by a save whose journal
+        // is elsewhere (another user's): that is the file now.
+        unlinkat(state.folder.Get(), name.c_str(), 0);
+        return Recovery::Dropped;
     }
     if (WriteAllAt(descriptor, 0, contents->oldBytes) ||
         ftruncate(descriptor, static_cast<off_t>(contents->oldBytes.size())) != 0 ||
         fsync(descriptor) != 0) {
         return Recovery::Failed;
     }
-    unlink(journal.c_str());
+    unlinkat(state.folder.Get(), name.c_str(), 0);
     return Recovery::Restored;
 }
 

@@ -23,11 +23,29 @@ bool Transient(DWORD error) {
            error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED;
 }
 
+// Whether another program holds `to` open without letting it be deleted or
+// renamed. ReplaceFileW would then fail, and wine's leaves a temporary file of
+// its own (rfXXXX.tmp) beside the file at each try: the replace is not tried.
+bool HeldAgainstReplacing(const std::filesystem::path &to) {
+    const HANDLE probe =
+        CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(probe);
+    return false;
+}
+
 // ReplaceFileW keeps what the old file carried: attributes, ACL, creation
 // time, short name, named streams. It leaves the old file in place when it
 // fails before the swap, which is every failure without a backup name.
 bool ReplaceExisting(const std::filesystem::path &from, const std::filesystem::path &to,
                      DWORD oldAttributes) {
+    if (HeldAgainstReplacing(to)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    }
     // Also set on the new file first, for a replace that keeps the new file's
     // own (wine's does).
     if ((oldAttributes & kKeptAttributes) != 0) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "CompleteFile.h"
-
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -24,15 +22,17 @@ struct ReadOutcome {
     // An interrupted save had left the file neither old nor new, and its old
     // bytes were put back before it was read.
     bool restored = false;
+    // An interrupted save had left a journal, but the file was written whole
+    // since: it was kept, and the journal dropped.
+    bool journalDropped = false;
 };
 
 // Reads the whole file `relative` below the folder `base`, at most `largest`
 // bytes, never waiting on it: something that is not a plain regular file is
 // never opened. On POSIX the file is found as ReplaceFileBelow finds it
 // (links at every level, the owner rule at each) and what an interrupted save
-// left is finished first, unless `complete` calls what it left whole.
+// left is finished first.
 [[nodiscard]] ReadOutcome ReadFileBelow(const std::filesystem::path &base,
-                                        const std::filesystem::path &relative, std::size_t largest,
-                                        const CompleteFileTest &complete);
+                                        const std::filesystem::path &relative, std::size_t largest);
 
 } // namespace varnholt

@@ -25,7 +25,7 @@ ReadOutcome Failed(std::string reason) {
 // file may be read now; else why not, such as a lock that another program
 // keeps (the journal then stays for a later start).
 std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
-                                                const CompleteFileTest &complete, bool &restored) {
+                                                Recovery &recovery) {
     if (!HasJournal(status)) {
         return std::nullopt;
     }
@@ -38,14 +38,14 @@ std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const 
     if (auto locked = LockInTurn(file.Get())) {
         return locked;
     }
-    restored = RecoverFromJournal(file.Get(), now, walked.reached, complete) == Recovery::Restored;
+    recovery = RecoverFromJournal(file.Get(), now);
     return std::nullopt;
 }
 
 } // namespace
 
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest, const CompleteFileTest &complete) {
+                          std::size_t largest) {
     const WalkedPath walked = WalkBelow(base, relative);
     if (walked.folderMissing || walked.notRegular) {
         return {};
@@ -58,10 +58,12 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (!walked.exists || !S_ISREG(walked.status.st_mode)) {
         return {};
     }
-    bool restored = false;
-    if (auto held = RecoverIfInterrupted(walked, walked.status, complete, restored)) {
+    Recovery recovery = Recovery::NothingToDo;
+    if (auto held = RecoverIfInterrupted(walked, walked.status, recovery)) {
         return Failed(std::move(*held));
     }
+    const bool restored = recovery == Recovery::Restored;
+    const bool dropped = recovery == Recovery::Dropped;
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
@@ -75,14 +77,14 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     if (static_cast<std::uintmax_t>(status.st_size) > largest) {
-        return {ReadOutcome::Status::TooLarge, {}, {}, restored};
+        return {ReadOutcome::Status::TooLarge, {}, {}, restored, dropped};
     }
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored};
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped};
     switch (ReadWhole(file.Get(), largest, outcome.bytes)) {
     case ReadResult::Read:
         return outcome;
     case ReadResult::TooLarge:
-        return {ReadOutcome::Status::TooLarge, {}, {}, restored};
+        return {ReadOutcome::Status::TooLarge, {}, {}, restored, dropped};
     case ReadResult::Failed:
         break;
     }

@@ -10,7 +10,7 @@ namespace varnholt {
 
 // Windows saves never overwrite in place, so there is no journal to finish.
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest, const CompleteFileTest & /*complete*/) {
+                          std::size_t largest) {
     const std::filesystem::path path = base / relative;
     // Checked by path as well, so that a device of that name is never opened:
     // opening some has effects of their own. Hidden and system files are read

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CompleteFile.h"
 #include "ReplaceFailure.h"
 
 #include <cstddef>
@@ -29,9 +28,6 @@ struct ReplacePolicy {
     // made the rest: each folder made is flushed into its parent, so that it
     // survives a power cut with the file. Unset: none was made.
     std::optional<std::size_t> foldersThatExisted;
-    // What a save in place that was cut short left is put right before the
-    // replacement, unless this calls it whole. Unset: nothing counts as whole.
-    CompleteFileTest completeFile;
 };
 
 // How many of the folders of `relative` below `base`, from the outermost, are
@@ -53,6 +49,9 @@ struct ReplaceOutcome {
     // What the old file had that the new one could not be given, such as
     // "access list".
     std::vector<std::string> notKept;
+    // A save in place had been cut short here, but the file was written whole
+    // since: it was kept as it was, and that save's journal dropped.
+    bool journalDropped = false;
 
     [[nodiscard]] bool Replaced() const { return !failure && !copyFailure && !tooLarge; }
 };

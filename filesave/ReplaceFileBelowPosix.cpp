@@ -14,6 +14,7 @@
 #include "WhyFolderIsMissing.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <variant>
 
 #include <fcntl.h>
@@ -50,36 +51,79 @@ struct Copy {
     bool made = false;
 };
 
+// Whether the copy that exists already is a regular file holding `old`: only
+// a regular file is opened, and only the one that was looked at.
+bool HoldsAlready(const OpenMenu &menu, const std::string &name, const struct stat &existing,
+                  std::string_view old) {
+    if (!S_ISREG(existing.st_mode)) {
+        return false;
+    }
+    Descriptor present(openat(menu.folder, name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    std::string bytes;
+    return present.IsOpen() && fstat(present.Get(), &opened) == 0 && SameFile(opened, existing) &&
+           ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old;
+}
+
+// Where the file system has neither hard links nor a rename that refuses to
+// replace (FAT through FUSE), the copy is made under its own name by an
+// exclusive create, which never replaces anything either. A crash on the way
+// can leave it short; the next save then finds a copy that differs from the
+// menu and stops rather than write over it.
+std::optional<std::string> WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
+                                                const std::string &name, Copy &copy) {
+    Descriptor file(openat(menu.folder, name.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) {
+        return LastErrorText();
+    }
+    copy.made = true;
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
+    std::optional<std::string> failure = access.failure;
+    if (!failure) {
+        failure = WriteAllAt(file.Get(), 0, old);
+    }
+    if (!failure && (fsync(file.Get()) != 0 || !file.CloseChecked())) {
+        failure = LastErrorText();
+    }
+    if (failure) {
+        unlinkat(menu.folder, name.c_str(), 0);
+        copy.made = false;
+    }
+    return failure;
+}
+
 std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
     copy.name = menu.name + ".bak";
     struct stat existing {};
     if (fstatat(menu.folder, copy.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        Descriptor present(
-            openat(menu.folder, copy.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        std::string bytes;
-        if (S_ISREG(existing.st_mode) && present.IsOpen() &&
-            ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old) {
+        if (HoldsAlready(menu, copy.name, existing, old)) {
             return std::nullopt;
         }
         errno = EEXIST;
         return LastErrorText();
     }
-    std::optional<TemporaryFile> file = CreateTemporaryFile(menu.folder, menu.name, 0600);
-    if (!file) {
-        return LastErrorText();
+    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
+    if (!created.file) {
+        return created.reason;
     }
-    const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
+    TemporaryFile &file = *created.file;
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
     if (access.failure) {
         return access.failure;
     }
-    if (auto failure = FillAndFlush(*file, old)) {
+    if (auto failure = FillAndFlush(file, old)) {
         return failure;
     }
-    if (!LinkWithoutReplacing(menu.folder, file->Name(), copy.name)) {
+    if (LinkWithoutReplacing(menu.folder, file.Name(), copy.name)) {
+        file.Placed();
+        copy.made = true;
+    } else if (!NeitherLinkNorExclusiveRename(errno)) {
         return LastErrorText();
+    } else if (auto failure = WriteCopyExclusively(menu, old, copy.name, copy)) {
+        return failure;
     }
-    file->Placed();
-    copy.made = true;
     if (auto failure = FlushFolder(menu.folder)) {
         unlinkat(menu.folder, copy.name.c_str(), 0);
         copy.made = false;
@@ -93,14 +137,15 @@ struct InPlaceInstead {};
 using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
 
 RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
-    std::optional<TemporaryFile> file = CreateTemporaryFile(menu.folder, menu.name, 0600);
-    if (!file) {
+    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
+    if (!created.file) {
         // The folder takes no new file, yet the file itself may be written.
-        if (errno == EACCES || errno == EPERM) {
+        if (created.error == EACCES || created.error == EPERM) {
             return InPlaceInstead{};
         }
-        return Unchanged(LastErrorText());
+        return Unchanged(std::move(created.reason));
     }
+    std::optional<TemporaryFile> &file = created.file;
     const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
     if (access.failure) {
         return Unchanged(*access.failure);
@@ -165,14 +210,40 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
     return {};
 }
 
-ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
-    // A new file holds nothing but the new bytes: the user's umask decides.
-    std::optional<TemporaryFile> file = CreateTemporaryFile(walked.folder.Get(), walked.name, 0666);
-    if (!file) {
-        return Unchanged(LastErrorText());
+// The process's umask, read without changing it where the system tells it
+// (Linux 4.7 and later): changing it, even for a moment, would change the mode
+// of files that other threads create meanwhile.
+mode_t CurrentUmask() {
+    if (std::FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(status);
+        if (found) {
+            return static_cast<mode_t>(mask);
+        }
     }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
+    NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
+    if (!created.file) {
+        return Unchanged(std::move(created.reason));
+    }
+    std::optional<TemporaryFile> &file = created.file;
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
+    }
+    // A new file holds nothing but the new bytes: the user's umask decides its
+    // mode, given only once it is complete. Drives without Unix modes refuse.
+    if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
+        return Unchanged(LastErrorText());
     }
     if (renameat(walked.folder.Get(), file->Name().c_str(), walked.folder.Get(),
                  walked.name.c_str()) != 0) {
@@ -188,8 +259,8 @@ ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
 
 ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
                              const ReplacePolicy &policy, const fs::path &base) {
-    if (RecoverFromJournal(menu.file, menu.status, menu.reached, policy.completeFile) ==
-        Recovery::Failed) {
+    const Recovery recovery = RecoverFromJournal(menu.file, menu.status);
+    if (recovery == Recovery::Failed) {
         return Unchanged("an interrupted save left it damaged, and its old contents could not "
                          "be put back");
     }
@@ -248,6 +319,7 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     if (!outcome.failure) {
         RemoveLeftoverTemporaries(menu.folder, menu.name);
     }
+    outcome.journalDropped = recovery == Recovery::Dropped;
     return outcome;
 }
 

@@ -2,14 +2,18 @@
 
 #include "BackupCopy.h"
 #include "FileHandle.h"
+#include "FileInUse.h"
+#include "FileLock.h"
 #include "RemoveUnlessKept.h"
 #include "ReplaceFile.h"
 #include "ShownPath.h"
 #include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 namespace varnholt {
 
@@ -23,8 +27,23 @@ ReplaceOutcome Unchanged(std::string reason) {
 
 enum class OldBytes { Absent, Read, TooLarge, Failed };
 
+// A file held open without any sharing cannot even be read: that is waited
+// out as long as a lock on the menu would be, and then called in use.
+OpenedFile OpenWhenFree(const std::filesystem::path &file) {
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
+    for (;;) {
+        OpenedFile opened = OpenRegularFile(file);
+        if (opened.status != OpenedFile::Status::Failed ||
+            LastErrorText() != kInUseByAnotherProgram ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return opened;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::string &bytes) {
-    OpenedFile opened = OpenRegularFile(file);
+    OpenedFile opened = OpenWhenFree(file);
     if (opened.status == OpenedFile::Status::Absent) {
         return OldBytes::Absent;
     }

@@ -2,6 +2,7 @@
 
 #include "FileHandle.h"
 #include "FileIdentity.h"
+#include "FileLock.h"
 #include "TemporaryName.h"
 #include "WholeFile.h"
 
@@ -35,35 +36,42 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
-std::optional<TemporaryFile> CreateTemporaryFile(int folder, const std::string &target,
-                                                 mode_t mode) {
+NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
+    const auto failed = [](int error, std::string reason) {
+        return NewTemporaryFile{std::nullopt, error, std::move(reason)};
+    };
     std::random_device seed;
     std::minstd_rand numbers(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameBeside(target, numbers()).string();
         Descriptor file(
-            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.IsOpen()) {
             if (errno == EEXIST) {
                 continue;
             }
-            return std::nullopt;
+            return failed(errno, LastErrorText());
         }
-        struct stat status {};
         // Another save's clean-up may have taken it before the lock: then the
         // name is gone or another's, and a new one is made.
-        if (flock(file.Get(), LOCK_EX) != 0 || fstat(file.Get(), &status) != 0) {
-            const int reason = errno;
+        if (auto locked = LockInTurn(file.Get())) {
+            const int error = errno;
             unlinkat(folder, name.c_str(), 0);
-            errno = reason;
-            return std::nullopt;
+            return failed(error, std::move(*locked));
+        }
+        struct stat status {};
+        if (fstat(file.Get(), &status) != 0) {
+            const int error = errno;
+            const std::string reason = LastErrorText();
+            unlinkat(folder, name.c_str(), 0);
+            return failed(error, reason);
         }
         if (StillNamed(folder, name, status)) {
-            return TemporaryFile(folder, std::move(name), std::move(file));
+            return {TemporaryFile(folder, std::move(name), std::move(file)), 0, {}};
         }
     }
     errno = EEXIST;
-    return std::nullopt;
+    return failed(EEXIST, LastErrorText());
 }
 
 std::optional<std::string> FillAndFlush(const TemporaryFile &file, std::string_view bytes) {
@@ -96,6 +104,11 @@ bool LinkWithoutReplacing(int folder, const std::string &from, const std::string
     return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+bool NeitherLinkNorExclusiveRename(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+           error == EPERM;
+}
+
 void RemoveLeftoverTemporaries(int folder, const std::string &target) {
     Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listing.IsOpen()) {
@@ -115,10 +128,15 @@ void RemoveLeftoverTemporaries(int folder, const std::string &target) {
     }
     closedir(entries);
     for (const std::string &name : leftovers) {
-        Descriptor file(
-            openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat seen {};
+        if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(seen.st_mode)) {
+            continue;
+        }
+        Descriptor file(openat(folder, name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
-        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && SameFile(status, seen) &&
             flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, status)) {
             unlinkat(folder, name.c_str(), 0);
         }

@@ -32,10 +32,19 @@ private:
     Descriptor m_file;
 };
 
-// Creates a new temporary file beside `target` in `folder`, locked; never
-// reuses an existing one. Nothing, with errno set, when none can be made.
-[[nodiscard]] std::optional<TemporaryFile>
-CreateTemporaryFile(int folder, const std::string &target, mode_t mode);
+// A temporary file just made, or why none could be: errno's value and the
+// reason for the player.
+struct NewTemporaryFile {
+    std::optional<TemporaryFile> file;
+    int error = 0;
+    std::string reason;
+};
+
+// Creates a new temporary file beside `target` in `folder`, private (0600)
+// until its maker gives it another mode, and locked; never reuses an existing
+// name. Whoever opens it first cannot hold the save up: the lock is waited for
+// as long as the menu's.
+[[nodiscard]] NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target);
 
 // Fills the temporary file with `bytes` and flushes it to disk. The reason
 // when it fails.
@@ -46,9 +55,15 @@ CreateTemporaryFile(int folder, const std::string &target, mode_t mode);
 // replacing what `to` names. False, with errno set, when it could not.
 [[nodiscard]] bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to);
 
+// Whether errno, after LinkWithoutReplacing failed, says only that the file
+// system has neither hard links nor a rename that refuses to replace (FAT
+// through FUSE answers EINVAL), so that the file must be made another way.
+[[nodiscard]] bool NeitherLinkNorExclusiveRename(int error);
+
 // Removes the temporary files that interrupted saves of `target` left in
 // `folder`: regular files whose names have exactly that form, and only those
-// that no live save holds locked.
+// that no live save holds locked. Each is looked at before it is opened, so
+// that nothing else of that name (a FIFO, a device, a link) is ever opened.
 void RemoveLeftoverTemporaries(int folder, const std::string &target);
 
 } // namespace varnholt

@@ -49,9 +49,15 @@ bool Below(const fs::path &folder, const fs::path &top) {
 
 bool PermissionRefused(const std::string &reason) {
     // The C runtime's words for a file that may not be created, and Windows'
-    // for one that may not be replaced.
-    return reason == std::make_error_code(std::errc::permission_denied).message() ||
-           reason == WindowsErrorText(ERROR_ACCESS_DENIED);
+    // for one that may not be replaced; either also as the reason a folder
+    // (base, base\mp, base\mp\ui) could not be made.
+    for (const std::string &words : {std::make_error_code(std::errc::permission_denied).message(),
+                                     WindowsErrorText(ERROR_ACCESS_DENIED)}) {
+        if (reason == words || reason.ends_with(" (" + words + ")")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace

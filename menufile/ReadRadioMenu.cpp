@@ -82,21 +82,9 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
     return collector.Choices();
 }
 
-// The reader does not restore the panel, so both forms are tried.
-bool IsCompleteMenu(std::string_view bytes) {
-    MenuChoices choices = ParseRadioMenu(bytes);
-    for (const bool transparent : {true, false}) {
-        choices.transparent = transparent;
-        if (RenderRadioMenu(choices) == bytes) {
-            return true;
-        }
-    }
-    return false;
-}
-
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
-    const ReadOutcome read = ReadFileBelow(gameFolder, menu_format::MenuFile(),
-                                           menu_format::kLargestMenu, IsCompleteMenu);
+    const ReadOutcome read =
+        ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
     const std::string name = menu_format::MenuFile().string();
     const auto unreadable = [&name](const std::string &reason) {
         return LoadedMenu{
@@ -117,6 +105,9 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
         loaded.problem = "A save of " + name +
                          " was cut short and left it damaged, so the menu it replaced was put "
                          "back.";
+    }
+    if (read.journalDropped) {
+        loaded.problem = "A save of " + name + std::string(menu_format::kJournalDropped);
     }
     return loaded;
 }

@@ -23,10 +23,6 @@ struct LoadedMenu {
 // The choices held by the menu text `bytes`, which may be anything at all.
 [[nodiscard]] MenuChoices ParseRadioMenu(std::string_view bytes);
 
-// True when `bytes` are exactly a menu as this program writes it, for some
-// choices: what a whole save left.
-[[nodiscard]] bool IsCompleteMenu(std::string_view bytes);
-
 // Reads base/mp/ui/ingame_radio.menu below `gameFolder` (by default the working
 // directory). A missing file gives the defaults without a problem.
 [[nodiscard]] LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder = {});

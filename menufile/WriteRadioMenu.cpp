@@ -86,8 +86,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
                                        .largestFile = menu_format::kLargestMenu,
-                                       .foldersThatExisted = existed,
-                                       .completeFile = IsCompleteMenu});
+                                       .foldersThatExisted = existed});
     if (replaced.tooLarge) {
         return Failed(std::string(menu_format::kTooLarge));
     }
@@ -112,6 +111,9 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     message += keptAs;
     for (const std::string &lost : replaced.notKept) {
         message += "\nThe old menu's " + lost + " could not be kept.";
+    }
+    if (replaced.journalDropped) {
+        message += "\nAn earlier save" + std::string(menu_format::kJournalDropped);
     }
     return {SaveOutcome::Result::Saved, std::move(message)};
 }

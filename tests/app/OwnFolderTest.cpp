@@ -40,6 +40,21 @@ private slots:
             true);
     }
 
+    // Started from a share, wine names the program without the share's
+    // leading backslashes; a drive path and a whole share path stay as they are.
+    void ModuleFolderKeepsAShareFromWhichTheProgramStarted() {
+        QCOMPARE(ModuleFolder(L"C:\\Games\\SoF2\\varnholt.exe"), std::wstring(L"C:\\Games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"\\\\server\\games\\SoF2\\varnholt.exe"),
+                 std::wstring(L"\\\\server\\games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"\\server\\games\\SoF2\\varnholt.exe"),
+                 std::wstring(L"\\\\server\\games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"server\\games\\SoF2\\varnholt.exe"),
+                 std::wstring(L"\\\\server\\games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"\\\\?\\C:\\Games\\SoF2\\varnholt.exe"),
+                 std::wstring(L"\\\\?\\C:\\Games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"C:\\varnholt.exe"), std::wstring(L"C:\\"));
+    }
+
     // The working directory wins when it holds the game; the program's own
     // folder comes next; with neither, the working directory's save explains.
     void StartingGameFolderPrefersTheWorkingDirectory() {

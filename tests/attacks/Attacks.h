@@ -25,11 +25,20 @@ struct Report {
 [[nodiscard]] Report FlipRaces(long checks);
 [[nodiscard]] Report WatchPrivate(long saves);
 [[nodiscard]] Report LockHeldByAnother();
+[[nodiscard]] Report TemporaryLockedByAnother(long saves);
+
+// The journal's folder: shared with or linked by another user, the player's
+// under sudo -E; a crash, then the game folder renamed.
+[[nodiscard]] Report SharedStateFolder();
+[[nodiscard]] Report SudoWithThePlayersEnvironment();
+[[nodiscard]] Report CrashThenRename(long kills);
 
 // Menus with more to them than bytes: an access list and attributes, a
 // second hard link, a huge sparse size.
 [[nodiscard]] Report AclAndAttributes();
 [[nodiscard]] Report HardLink();
 [[nodiscard]] Report Sparse();
+// FIFOs and a device named like leftovers and like the copy.
+[[nodiscard]] Report PipesAndDevicesLikeLeftovers(long saves);
 
 } // namespace varnholt::attack

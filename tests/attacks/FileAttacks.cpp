@@ -8,9 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -162,6 +165,56 @@ Report Sparse() {
     }
     return {failures,
             "a 15 TB sparse file as the menu: " + said + std::to_string(failures) + " failures"};
+}
+
+Report PipesAndDevicesLikeLeftovers(long saves) {
+    WorkFolder work;
+    const Game game = MakeGame(work.Path(), kRoot, 0755);
+    const char *planted[] = {"ingame_radio.menu.varnholt-1.tmp", "ingame_radio.menu.varnholt-2.tmp",
+                             "ingame_radio.menu.bak"};
+    Check(mkfifo((game.ui / planted[0]).c_str(), 0666) == 0, "mkfifo");
+    Check(mknod((game.ui / planted[1]).c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0, "mknod");
+    Check(mkfifo((game.ui / planted[2]).c_str(), 0666) == 0, "mkfifo");
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    Check(watch >= 0 && inotify_add_watch(watch, game.ui.c_str(), IN_OPEN) >= 0, "inotify");
+    long opened = 0;
+    long broken = 0;
+    const auto countOpens = [&] {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                at += sizeof(inotify_event) + event->len;
+                for (const char *name : planted) {
+                    opened += event->len > 0 && std::strcmp(event->name, name) == 0 ? 1 : 0;
+                }
+            }
+        }
+    };
+    for (long i = 0; i < saves; ++i) {
+        // This program's menu, whose save cleans up; a hand-made one, whose
+        // save looks for its copy first.
+        const std::string &menu = i % 2 == 0 ? kOld : kForeign;
+        WriteBytes(game.menu, menu);
+        const SaveOutcome outcome = WriteRadioMenu(kShorter, game.folder);
+        const auto now = ReadBytes(game.menu);
+        broken +=
+            now && (*now == kNew || (*now == menu && outcome.result != SaveOutcome::Result::Saved))
+                ? 0
+                : 1;
+        countOpens();
+    }
+    close(watch);
+    long kept = 0;
+    for (const char *name : planted) {
+        struct stat status {};
+        kept += lstat((game.ui / name).c_str(), &status) == 0 && !S_ISREG(status.st_mode) ? 1 : 0;
+    }
+    return {opened + broken + (3 - kept),
+            "FIFOs and a device named like leftovers and like the .bak: opened " +
+                std::to_string(opened) + " times in " + std::to_string(saves) + " saves; " +
+                std::to_string(broken) + " menus broken or misreported; " + std::to_string(kept) +
+                " of 3 left as they were"};
 }
 
 } // namespace varnholt::attack

@@ -5,6 +5,7 @@
 #include "AttackSupport.h"
 #include "WriteRadioMenu.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +283,100 @@ Report LockHeldByAnother() {
                 (saved.finished
                      ? "the save ended after " + std::string(seconds) + " (" + saved.said + ")"
                      : "the save still waited after " + std::string(seconds) + " and was killed")};
+}
+
+Report TemporaryLockedByAnother(long saves) {
+    WorkFolder work;
+    const Account nobody = Nobody();
+    const Game game = MakeGame(work.Path(), kRoot, 0755);
+    // Another user opens each temporary file the moment it appears and locks
+    // it for three seconds, far longer than a save takes.
+    int ready[2];
+    Check(pipe(ready) == 0, "pipe");
+    // As on a busy machine: the save and the watcher share one CPU, and the
+    // watcher, woken by the new name, runs before the save's next step.
+    cpu_set_t all;
+    Check(sched_getaffinity(0, sizeof all, &all) == 0, "sched_getaffinity");
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    Check(sched_setaffinity(0, sizeof one, &one) == 0, "sched_setaffinity");
+    Check(setpriority(PRIO_PROCESS, 0, -15) == 0, "setpriority");
+    const pid_t watcher = Spawn(nobody, work.State(), [&] {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, game.ui.c_str(), IN_CREATE) < 0) {
+            return 1;
+        }
+        if (write(ready[1], "r", 1) != 1) {
+            return 1;
+        }
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t size = read(watch, buffer, sizeof buffer);
+            for (char *at = buffer; size > 0 && at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                at += sizeof(inotify_event) + event->len;
+                if (event->len == 0 || std::strstr(event->name, ".varnholt-") == nullptr) {
+                    continue;
+                }
+                const int held =
+                    open((game.ui / event->name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                struct stat opened {};
+                struct stat named {};
+                if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0) {
+                    // Taken while the save still had the file as its temporary.
+                    if (fstat(held, &opened) == 0 &&
+                        lstat((game.ui / event->name).c_str(), &named) == 0 &&
+                        opened.st_ino == named.st_ino && write(ready[1], "L", 1) != 1) {
+                        return 1;
+                    }
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                }
+                if (held >= 0) {
+                    close(held);
+                }
+            }
+        }
+    });
+    Check(setpriority(PRIO_PROCESS, 0, 0) == 0, "setpriority");
+    char byte = 0;
+    Check(read(ready[0], &byte, 1) == 1, "the watcher's start");
+    long held = 0;
+    long failed = 0;
+    double longest = 0;
+    for (long i = 0; i < saves; ++i) {
+        std::error_code ignored;
+        fs::remove(game.menu, ignored); // a first save, which makes the file
+        const auto start = Clock::now();
+        const SaveOutcome outcome = WriteRadioMenu(kShorter, game.folder);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        longest = std::max(longest, seconds);
+        held += seconds > 2.5 ? 1 : 0;
+        failed +=
+            outcome.result == SaveOutcome::Result::Saved && ReadBytes(game.menu) == kNew ? 0 : 1;
+    }
+    kill(watcher, SIGKILL);
+    Wait(watcher);
+    Check(sched_setaffinity(0, sizeof all, &all) == 0, "sched_setaffinity");
+    close(ready[1]);
+    long locked = 0;
+    while (read(ready[0], &byte, 1) == 1) {
+        ++locked;
+    }
+    close(ready[0]);
+    char longestText[32];
+    std::snprintf(longestText, sizeof longestText, "%.1f", longest);
+    return {locked + held + failed,
+            "another user locking each temporary file the moment it appears, for 3 s: " +
+                std::to_string(locked) + " temporary files locked by them, " +
+                std::to_string(held) + " of " + std::to_string(saves) +
+                " first saves held up past the 2 s limit (the longest took " + longestText +
+                " s), " + std::to_string(failed) + " failed"};
 }
 
 } // namespace varnholt::attack

@@ -52,6 +52,11 @@ int main(int argc, char **argv) {
         {"hard-link", [](double) { return HardLink(); }},
         {"sparse", [](double) { return Sparse(); }},
         {"lock-held", [](double) { return LockHeldByAnother(); }},
+        {"temporary-locked", [](double s) { return TemporaryLockedByAnother(Scaled(s, 100)); }},
+        {"shared-state", [](double) { return SharedStateFolder(); }},
+        {"sudo-env", [](double) { return SudoWithThePlayersEnvironment(); }},
+        {"crash-rename", [](double s) { return CrashThenRename(Scaled(s, 3000)); }},
+        {"fifo-leftovers", [](double s) { return PipesAndDevicesLikeLeftovers(Scaled(s, 200)); }},
     };
     double scale = 1;
     std::vector<std::string> chosen;

@@ -9,15 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -35,6 +42,11 @@ const MenuChoices kChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0
 std::string FailedMessage(const std::string &reason) {
     return "Could not save " + kMenu.string() + ": " + reason +
            ".\nThe radio menu was not changed.";
+}
+
+void WriteBytesTo(const fs::path &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 struct stat StatusOf(const fs::path &path) {
@@ -143,8 +155,14 @@ TEST_F(PosixSave, ALockThatAnotherProgramKeepsEndsTheWait) {
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     const std::string before = m_game.Listing();
 
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
               FailedMessage("it is in use by another program; close it and press OK again"));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A generous bound around the two seconds the wait is meant to take.
+    EXPECT_GE(seconds, 1.5);
+    EXPECT_LT(seconds, 10.0);
     EXPECT_EQ(m_game.Listing(), before);
 
     const std::string newMenu = RenderRadioMenu(kChoices);
@@ -208,28 +226,54 @@ TEST_F(PosixSave, AFileFarLargerThanAMenuIsNeitherReadNorReplaced) {
     }
 }
 
-// A save in place killed half way leaves a journal: the next start puts the
-// old menu back when the menu is neither the old nor the new one.
-TEST_F(PosixSave, AStartAfterAnInterruptedSaveInPlacePutsTheOldMenuBack) {
-    const std::string newMenu = RenderRadioMenu(kChoices);
+// A save in place killed half way leaves a journal. The old menu goes back
+// only over what that save could have left: the old bytes with the new ones
+// written over a beginning of them or over some of their sectors (a killed
+// write stops at a page, a power cut at a sector), or the new bytes not yet
+// cut to length. Any other whole menu stays,
+// and the player hears that the journal was dropped.
+TEST_F(PosixSave, AJournalIsAppliedOnlyToWhatTheCutShortSaveLeft) {
+    // With the panel, the old menu is longer than the new one.
+    const std::string oldMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false});
+    const std::string newMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, true});
+    ASSERT_GT(oldMenu.size(), newMenu.size());
+    ASSERT_GT(newMenu.size(), 3 * 512u);
+    const auto over = [&](std::size_t from, std::size_t to) {
+        std::string bytes = oldMenu;
+        bytes.replace(from, to - from, newMenu.substr(from, to - from));
+        return bytes;
+    };
+    std::string handEdited = oldMenu;
+    handEdited.insert(0, "// my own menu, hands off\r\n");
+    enum class Then { Kept, Restored, Dropped };
     struct Case {
         const char *name;
         std::string left;
-        bool restored;
+        Then then;
     };
     const Case cases[] = {
-        {"torn", newMenu.substr(0, 4096) + kOldMenu, true},
-        {"cut_short", newMenu.substr(0, 100), true},
-        {"old", kOldMenu, false},
-        {"new", newMenu, false},
-        // Saved since by someone whose journal is elsewhere: kept.
-        {"another_whole_menu", RenderRadioMenu(MenuChoices{}), false},
+        {"torn_after_one_page", over(0, 4096), Then::Restored},
+        {"torn_after_three_sectors", over(0, 1536), Then::Restored},
+        {"torn_second_sector_only_power_cut", over(512, 1024), Then::Restored},
+        {"cut_short_new_bytes_not_cut_to_length", over(0, newMenu.size()), Then::Restored},
+        {"old", oldMenu, Then::Kept},
+        {"new", newMenu, Then::Kept},
+        {"another_programs_whole_menu", handEdited, Then::Dropped},
+        {"this_programs_menu_with_the_panel", RenderRadioMenu(MenuChoices{}), Then::Dropped},
+        {"this_programs_menu_without_the_panel",
+         RenderRadioMenu(MenuChoices{CatalogueKind::Default, {}, true}), Then::Dropped},
+        {"empty", "", Then::Dropped},
     };
     for (const Case &left : cases) {
         SCOPED_TRACE(left.name);
-        m_game.WriteFile(kMenu, kOldMenu);
+        if (left.then == Then::Restored) {
+            ASSERT_NE(left.left, oldMenu) << "the premise: torn";
+        }
+        m_game.WriteFile(kMenu, oldMenu);
         const struct stat status = StatusOf(Menu());
-        ASSERT_EQ(WriteJournal(status, Menu(), kOldMenu, newMenu), std::nullopt);
+        ASSERT_EQ(WriteJournal(status, Menu(), oldMenu, newMenu), std::nullopt);
         // Overwritten in place, as the save does: the same file.
         const int file = open(Menu().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         ASSERT_GE(file, 0);
@@ -238,20 +282,97 @@ TEST_F(PosixSave, AStartAfterAnInterruptedSaveInPlacePutsTheOldMenuBack) {
         close(file);
 
         const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
-        EXPECT_EQ(test::ReadBytes(Menu()), left.restored ? kOldMenu : left.left);
-        EXPECT_EQ(loaded.problem.has_value(), left.restored);
-        if (left.restored) {
-            EXPECT_EQ(*loaded.problem, "A save of " + kMenu.string() +
-                                           " was cut short and left it damaged, so the menu it "
-                                           "replaced was put back.");
+        EXPECT_EQ(test::ReadBytes(Menu()), left.then == Then::Restored ? oldMenu : left.left);
+        switch (left.then) {
+        case Then::Kept:
+            EXPECT_EQ(loaded.problem, std::nullopt);
+            break;
+        case Then::Restored:
+            EXPECT_EQ(loaded.problem, "A save of " + kMenu.string() +
+                                          " was cut short and left it damaged, so the menu it "
+                                          "replaced was put back.");
+            break;
+        case Then::Dropped:
+            EXPECT_EQ(loaded.problem, "A save of " + kMenu.string() +
+                                          " had been cut short, but the menu was written whole "
+                                          "since, so that save was not undone.");
+            break;
         }
         EXPECT_EQ(Journals(), "");
         EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt) << "said only once";
     }
 }
 
-// The journal names its file: one left for a file that once had this device
-// and inode is not applied to another.
+// At a save, a journal over a menu written whole since is dropped the same
+// way, and the confirmation says so.
+TEST_F(PosixSave, ASaveDropsAJournalOverAMenuWrittenWholeSince) {
+    m_game.WriteFile(kMenu, "a menu written by hand since\n");
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), kOldMenu, RenderRadioMenu(kChoices)),
+              std::nullopt);
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
+              std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() +
+                  ".bak.\nAn earlier save had been cut short, but the menu was written whole "
+                  "since, so that save was not undone.");
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / (kMenu.string() + ".bak")),
+              "a menu written by hand since\n");
+    EXPECT_EQ(Journals(), "");
+}
+
+// The journal knows the menu by its device and inode: a game folder renamed
+// between the crash and the next start, or a link to it aimed elsewhere, or a
+// line break in the folder's name, still finds it and puts the old menu back.
+TEST_F(PosixSave, AJournalFindsItsMenuWhateverItsPathBecame) {
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string newMenu = RenderRadioMenu(kChoices);
+    const std::string torn = newMenu.substr(0, 1024) + oldMenu.substr(1024);
+    struct Case {
+        const char *name;
+        const char *folderAtTheSave;
+        const char *folderAtTheStart;
+    };
+    const Case cases[] = {
+        {"renamed", "SoF2", "SoF2 renamed"},
+        {"line_break_in_the_name", "So\nF2", "So\nF2"},
+        {"reached_through_a_link", "link", "SoF2"},
+    };
+    for (const Case &moved : cases) {
+        SCOPED_TRACE(moved.name);
+        test::TestFolder place;
+        const fs::path real = place.Path() / "real";
+        fs::create_directory(real);
+        std::FILE *exe = std::fopen((real / "SoF2MP.exe").c_str(), "wb");
+        ASSERT_NE(exe, nullptr);
+        std::fclose(exe);
+        fs::create_directories(real / kMenu.parent_path());
+        WriteBytesTo(real / kMenu, oldMenu);
+        const std::string atSave = moved.folderAtTheSave;
+        const fs::path saveFolder = place.Path() / atSave;
+        if (atSave == "link") {
+            fs::create_directory_symlink(real, saveFolder);
+        } else {
+            fs::rename(real, saveFolder);
+        }
+        ASSERT_EQ(WriteJournal(StatusOf(saveFolder / kMenu), saveFolder / kMenu, oldMenu, newMenu),
+                  std::nullopt);
+        WriteBytesTo(saveFolder / kMenu, torn);
+        const fs::path startFolder = place.Path() / moved.folderAtTheStart;
+        if (atSave == "link") {
+            fs::remove(saveFolder);
+            fs::create_directory_symlink(place.Path(), saveFolder); // aimed elsewhere
+            fs::rename(real, startFolder);
+        } else if (startFolder != saveFolder) {
+            fs::rename(saveFolder, startFolder);
+        }
+
+        EXPECT_TRUE(ReadRadioMenu(startFolder).problem.has_value());
+        EXPECT_EQ(test::ReadBytes(startFolder / kMenu), oldMenu);
+        EXPECT_EQ(Journals(), "");
+    }
+}
+
+// The journal names its file only as a hint: one that names another path but
+// this file's device and inode is this file's, and still applied only to what
+// the cut-short save could have left.
 TEST_F(PosixSave, AJournalForAnotherPathIsNotApplied) {
     m_game.WriteFile(kMenu, "something else entirely");
     ASSERT_EQ(WriteJournal(StatusOf(Menu()), m_game.Path() / "elsewhere.menu", kOldMenu,
@@ -259,6 +380,134 @@ TEST_F(PosixSave, AJournalForAnotherPathIsNotApplied) {
               std::nullopt);
     (void)ReadRadioMenu(m_game.Path());
     EXPECT_EQ(test::ReadBytes(Menu()), "something else entirely");
+}
+
+// The state folder holds the menu's old bytes: it is made private, and a
+// journal is applied or written only in a folder that is this user's own,
+// private and no link, and only from a journal of this user's.
+TEST_F(PosixSave, TheJournalsFolderIsPrivateAndOnlyItsOwnIsTrusted) {
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string newMenu = RenderRadioMenu(kChoices);
+    const std::string torn = newMenu.substr(0, 1024) + oldMenu.substr(1024);
+    m_game.WriteFile(kMenu, oldMenu);
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), oldMenu, newMenu), std::nullopt);
+    const fs::path folder = m_state.Path() / "varnholt";
+    EXPECT_EQ(StatusOf(folder).st_mode & 07777, 0700u);
+    const fs::path journal = *fs::directory_iterator(folder);
+    EXPECT_EQ(StatusOf(journal).st_mode & 07777, 0600u);
+
+    struct Case {
+        const char *name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"folder_open_to_others", [&] { fs::permissions(folder, fs::perms(0777)); }},
+        {"folder_a_link",
+         [&] {
+             fs::rename(folder, m_state.Path() / "real");
+             fs::create_directory_symlink(m_state.Path() / "real", folder);
+         }},
+        {"journal_open_to_others", [&] { fs::permissions(journal, fs::perms(0644)); }},
+        {"journal_with_another_name",
+         [&] { fs::create_hard_link(journal, m_state.Path() / "second"); }},
+        {"journal_a_link",
+         [&] {
+             fs::rename(journal, m_state.Path() / "planted");
+             fs::create_symlink(m_state.Path() / "planted", journal);
+         }},
+    };
+    const std::string journalBytes = test::ReadBytes(journal);
+    for (const Case &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        fs::remove_all(folder);
+        fs::remove_all(m_state.Path() / "real");
+        fs::remove_all(m_state.Path() / "planted");
+        fs::remove_all(m_state.Path() / "second");
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms(0700));
+        WriteBytesTo(journal, journalBytes);
+        fs::permissions(journal, fs::perms(0600));
+        m_game.WriteFile(kMenu, torn);
+        planted.plant();
+
+        EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt);
+        EXPECT_EQ(test::ReadBytes(Menu()), torn) << "never applied";
+    }
+    // And no journal is written into a folder that is not private: the save
+    // in place refuses instead.
+    fs::remove_all(folder);
+    fs::remove_all(m_state.Path() / "real");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0777));
+    m_game.WriteFile(kMenu, kOldMenu);
+    fs::create_directory(m_game.Path() / "other");
+    fs::create_hard_link(Menu(), m_game.Path() / "other" / "link.menu");
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
+              FailedMessage("its old contents could not be kept in " + folder.string() +
+                            " for a save in place (the folder is not private)"));
+    EXPECT_EQ(test::ReadBytes(Menu()), kOldMenu);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Names of what the clean-up of leftovers and the check for an existing copy
+// opened in the menu's folder, as a watcher there sees them.
+std::vector<std::string> OpenedDuring(const fs::path &folder, const std::function<void()> &run) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    run();
+    std::vector<std::string> opened;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0) {
+                opened.emplace_back(event->name);
+            }
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return opened;
+}
+
+// Opening a FIFO releases a writer waiting on it, and opening a device has
+// effects of its own: what is named like a leftover or like the copy is looked
+// at first, and opened only when it is a regular file.
+TEST_F(PosixSave, WhatIsNamedLikeALeftoverOrTheCopyIsOpenedOnlyWhenRegular) {
+    const fs::path ui = Menu().parent_path();
+    struct Case {
+        const char *name;
+        const char *menu;
+        const char *planted;
+        bool device;
+    };
+    const Case cases[] = {
+        {"fifo_like_a_leftover", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n",
+         "ingame_radio.menu.varnholt-42.tmp", false},
+        {"fifo_like_the_copy", "a hand-made menu\n", "ingame_radio.menu.bak", false},
+        {"device_like_a_leftover", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n",
+         "ingame_radio.menu.varnholt-43.tmp", true},
+        {"device_like_the_copy", "a hand-made menu\n", "ingame_radio.menu.bak", true},
+    };
+    for (const Case &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        fs::remove_all(m_game.Path() / "base");
+        m_game.WriteFile(kMenu, planted.menu);
+        const fs::path path = ui / planted.planted;
+        if (planted.device) {
+            if (geteuid() != 0) {
+                continue; // only root makes device nodes
+            }
+            ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); // a null device
+        } else {
+            ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+        }
+        const std::vector<std::string> opened =
+            OpenedDuring(ui, [&] { (void)WriteRadioMenu(kChoices, m_game.Path()); });
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), planted.planted), 0);
+        EXPECT_FALSE(fs::is_regular_file(path));
+    }
 }
 
 // A kernel access list in its xattr form: a version, then tag, permissions and

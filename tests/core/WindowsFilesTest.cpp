@@ -1,5 +1,7 @@
 // What only Windows has: file attributes, files held open by other programs
 // and paths longer than MAX_PATH.
+#include "FileInUse.h"
+#include "ProtectedFolder.h"
 #include "ReadRadioMenu.h"
 #include "WindowsErrorText.h"
 #include "WriteRadioMenu.h"
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <windows.h>
@@ -113,6 +116,65 @@ TEST(WindowsFiles, AReplaceHeldUpForAMomentIsTriedAgain) {
     scanner.join();
     EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
     EXPECT_EQ(test::FirstDifference(test::Fixture("default.menu"), test::ReadBytes(menu)), "");
+}
+
+// A program that reads the menu but does not let it be replaced (no delete
+// sharing) makes the replace fail; each try of wine's ReplaceFileW would leave
+// an empty rfXXXX.tmp beside the menu. Nothing is tried that leaves anything.
+TEST(WindowsFiles, AMenuThatMayNotBeReplacedLeavesNothingBesideIt) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    const std::string old = test::Fixture("voice-manager-panel.menu");
+    game.WriteFile(kMenu, old);
+    const fs::path menu = game.Path() / kMenu;
+    const HANDLE held = CreateFileW(menu.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const SaveOutcome refused = WriteRadioMenu(MenuChoices{}, game.Path());
+    CloseHandle(held);
+    EXPECT_EQ(refused.result, SaveOutcome::Result::Failed);
+    EXPECT_NE(refused.message.find(kInUseByAnotherProgram), std::string::npos) << refused.message;
+    EXPECT_EQ(game.Listing(),
+              "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n");
+    EXPECT_EQ(test::FirstDifference(old, test::ReadBytes(menu)), "");
+}
+
+// A menu held open with no sharing at all, for a moment, is waited for as
+// any other menu in use is, up to about two seconds.
+TEST(WindowsFiles, AMenuHeldWithoutSharingForAMomentIsWaitedFor) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, test::Fixture("voice-manager-panel.menu"));
+    const fs::path menu = game.Path() / kMenu;
+    const HANDLE held = CreateFileW(menu.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread other([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        CloseHandle(held);
+    });
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
+    other.join();
+    EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+}
+
+// The Program Files advice also follows a refusal to make base, base\mp or
+// base\mp\ui there, not only one to write the menu.
+TEST(WindowsFiles, TheProgramFilesAdviceFollowsAFolderThatCouldNotBeMade) {
+    const wchar_t *programFiles = _wgetenv(L"ProgramFiles");
+    ASSERT_NE(programFiles, nullptr);
+    const fs::path game = fs::path(programFiles) / L"SoF2";
+    const std::string denied = WindowsErrorText(ERROR_ACCESS_DENIED);
+    const std::string runtime = std::make_error_code(std::errc::permission_denied).message();
+    for (const std::string &reason :
+         {denied, runtime, "the folder base could not be created (" + denied + ")",
+          "the folder base\\mp could not be created (" + runtime + ")"}) {
+        SCOPED_TRACE(reason);
+        EXPECT_TRUE(RefusedInProtectedFolder(game, reason));
+        EXPECT_FALSE(RefusedInProtectedFolder(fs::path(L"C:\\Games\\SoF2"), reason));
+    }
+    EXPECT_FALSE(RefusedInProtectedFolder(game, "the folder base could not be created: a file of "
+                                                "that name is in the way"));
 }
 
 TEST(WindowsFiles, PathsLongerThanMaxPathWork) {

@@ -4,6 +4,9 @@
 // program is linked with the C library's close, fsync and renameat wrapped
 // (-Wl,--wrap): the wrappers fail when a test asks them to and otherwise pass
 // every call through.
+#include "Journal.h"
+#include "MenuScript.h"
+#include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
 #include "TestFolder.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +23,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +47,28 @@ std::vector<ino_t> g_flushedFolders;
 
 // The permission bits of each file created, in order.
 static std::vector<unsigned> g_createdModes;
+// Set: reads of a file of this size fail with EIO, as a failing disk's do.
+static long long g_failReadsOfSize = -1;
+// Set: the first temporary name a save tries is taken by someone else first.
+static bool g_takeFirstTemporaryName = false;
+static std::vector<std::string> g_temporaryNamesTried;
+
+extern "C" ssize_t __real_pread(int descriptor, void *buffer, std::size_t size, off_t offset);
+
+extern "C" ssize_t __wrap_pread(int descriptor, void *buffer, std::size_t size, off_t offset) {
+    struct stat entry {};
+    if (g_failReadsOfSize >= 0 && fstat(descriptor, &entry) == 0 && S_ISREG(entry.st_mode) &&
+        entry.st_size == g_failReadsOfSize) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_pread(descriptor, buffer, size, offset);
+}
+
+// Set: each temporary file is locked, through a descriptor of its own, the
+// moment it is made, as another program that watches the folder could.
+static bool g_lockNewTemporaries = false;
+static std::vector<int> g_lockingDescriptors;
 
 extern "C" int __real_openat(int folder, const char *name, int flags, ...);
 
@@ -53,7 +81,24 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
         va_end(arguments);
         g_createdModes.push_back(mode);
     }
-    return __real_openat(folder, name, flags, mode);
+    if ((flags & O_CREAT) != 0 && std::strstr(name, ".varnholt-") != nullptr) {
+        g_temporaryNamesTried.emplace_back(name);
+        if (g_takeFirstTemporaryName && g_temporaryNamesTried.size() == 1) {
+            const int taken = __real_openat(folder, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (taken >= 0) {
+                close(taken);
+            }
+        }
+    }
+    const int opened = __real_openat(folder, name, flags, mode);
+    if (g_lockNewTemporaries && opened >= 0 && (flags & O_CREAT) != 0 &&
+        std::strstr(name, ".varnholt-") != nullptr) {
+        const int holder = __real_openat(folder, name, O_RDONLY | O_CLOEXEC, 0);
+        if (holder >= 0 && flock(holder, LOCK_EX | LOCK_NB) == 0) {
+            g_lockingDescriptors.push_back(holder);
+        }
+    }
+    return opened;
 }
 
 // Set: the file system keeps no access lists.
@@ -145,6 +190,14 @@ protected:
         g_refuseAccessLists = false;
     }
     void TearDown() override {
+        g_failReadsOfSize = -1;
+        g_takeFirstTemporaryName = false;
+        g_temporaryNamesTried.clear();
+        g_lockNewTemporaries = false;
+        for (const int holder : g_lockingDescriptors) {
+            close(holder);
+        }
+        g_lockingDescriptors.clear();
         g_failWrittenCloses = false;
         g_failFolderFlushes = false;
         g_failFileFlushes = false;
@@ -252,13 +305,16 @@ TEST_F(LateErrors, EveryFileASaveCreatesStartsPrivate) {
         {"by_rename", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", false},
         {"with_a_copy", "a hand-made menu\n", false},
         {"in_place", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", true},
+        {"first_save", nullptr, false},
     };
     for (const Case &save : cases) {
         SCOPED_TRACE(save.name);
         fs::remove_all(m_game.Path() / "base");
         fs::remove_all(m_game.Path() / "other");
-        m_game.WriteFile(kMenu, save.menu);
-        fs::permissions(m_game.Path() / kMenu, fs::perms(0644));
+        if (save.menu != nullptr) {
+            m_game.WriteFile(kMenu, save.menu);
+            fs::permissions(m_game.Path() / kMenu, fs::perms(0644));
+        }
         if (save.inPlace) {
             fs::create_directory(m_game.Path() / "other");
             fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
@@ -331,6 +387,148 @@ TEST_F(LateErrors, AFailedFolderFlushAfterAForeignMenuSaysWhereItWasKept) {
                   "power cut.\nThe old menu was kept as " +
                   (fs::path(kMenu) += ".bak").string() + ".");
     EXPECT_EQ(test::ReadBytes(m_game.Path() / (fs::path(kMenu) += ".bak")), "a hand-made menu\n");
+}
+
+// A first save's menu gets 0666 less the umask, as any new file would, but
+// only once it is complete.
+TEST_F(LateErrors, AFirstSavesMenuTakesTheUmaskOnlyOnceComplete) {
+    for (const mode_t mask : {022u, 077u, 002u}) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(m_game.Path() / "base");
+        const mode_t before = umask(mask);
+        g_createdModes.clear();
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        umask(before);
+        ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
+        EXPECT_EQ(g_createdModes, std::vector<unsigned>{0600u});
+        struct stat saved {};
+        ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &saved), 0);
+        EXPECT_EQ(saved.st_mode & 07777, 0666u & ~mask);
+    }
+}
+
+// Whoever opens a temporary file the moment it appears and locks it cannot
+// hold the save for longer than the menu's own lock would: it gives up after
+// about two seconds with the same reason.
+TEST_F(LateErrors, ALockOnATemporaryFileEndsTheWait) {
+    const std::string inUse = "it is in use by another program; close it and press OK again";
+    struct Case {
+        const char *name;
+        const char *menu;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"first_save", nullptr, inUse},
+        {"by_rename", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", inUse},
+        {"with_a_copy", "a hand-made menu\n",
+         "the current menu was not written by this program, and it could not be kept as " +
+             kMenu.string() + ".bak (" + inUse + ")"},
+    };
+    for (const Case &save : cases) {
+        SCOPED_TRACE(save.name);
+        fs::remove_all(m_game.Path() / "base");
+        if (save.menu != nullptr) {
+            m_game.WriteFile(kMenu, save.menu);
+        }
+        const std::string before = m_game.Snapshot();
+        g_lockNewTemporaries = true;
+        alarm(30); // a save that waits for good ends the test here
+        const auto start = std::chrono::steady_clock::now();
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        alarm(0);
+        g_lockNewTemporaries = false;
+        EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() + ": " + save.reason +
+                                       ".\nThe radio menu was not changed.");
+        EXPECT_GE(seconds, 1.5);
+        EXPECT_LT(seconds, 10.0) << "a generous bound; the figure is in the benchmark";
+        for (const int holder : g_lockingDescriptors) {
+            close(holder);
+        }
+        g_lockingDescriptors.clear();
+        if (save.menu != nullptr) {
+            EXPECT_EQ(m_game.Snapshot(), before);
+        }
+    }
+}
+
+// Before the menu's first byte changes in place, its journal is on disk, and
+// so is the folder that names it (each level the save made, into its parent);
+// after the menu is put back, the menu is flushed.
+TEST_F(LateErrors, TheJournalAndItsFolderAreFlushedBeforeTheMenuChanges) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    fs::create_directory(m_game.Path() / "other");
+    fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
+    struct stat state {};
+    ASSERT_EQ(stat(m_state.Path().c_str(), &state), 0);
+    const std::string newMenu = RenderRadioMenu(MenuChoices{});
+    ASSERT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).result, SaveOutcome::Result::Saved);
+    struct stat folder {};
+    ASSERT_EQ(stat((m_state.Path() / "varnholt").c_str(), &folder), 0);
+    // The flushes in order: the new folder into its parent, the journal, the
+    // folder holding it, then the menu at its new size.
+    ASSERT_GE(g_flushedFolders.size(), 2u);
+    EXPECT_EQ(g_flushedFolders[0], state.st_ino);
+    EXPECT_EQ(g_flushedFolders[1], folder.st_ino);
+    ASSERT_EQ(g_flushedSizes.size(), 2u);
+    EXPECT_GT(g_flushedSizes[0], static_cast<long long>(kOldMenu.size()));
+    EXPECT_EQ(g_flushedSizes[1], static_cast<long long>(newMenu.size()));
+}
+
+// A disk that fails the read of the old menu stops the save, with the
+// system's reason, before anything is written.
+TEST_F(LateErrors, AFailingReadOfTheOldMenuStopsTheSave) {
+    for (const char *menu : {"\t\t\t\texec \"cmd vsay_team grenade\"\r\n", "a hand-made menu\n"}) {
+        SCOPED_TRACE(menu);
+        m_game.WriteFile(kMenu, menu);
+        const std::string before = m_game.Snapshot();
+        g_failReadsOfSize = static_cast<long long>(std::strlen(menu));
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        g_failReadsOfSize = -1;
+        EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                       ": the current menu could not be read to see whether to "
+                                       "keep a copy (Input/output error).\nThe radio menu was "
+                                       "not changed.");
+        EXPECT_EQ(m_game.Snapshot(), before);
+    }
+}
+
+// A temporary name that someone else took first is never written into: the
+// save makes another.
+TEST_F(LateErrors, ATemporaryNameThatExistsIsNeverReused) {
+    for (const char *menu : {static_cast<const char *>(nullptr), "a hand-made menu\n"}) {
+        SCOPED_TRACE(menu == nullptr ? "first save" : menu);
+        fs::remove_all(m_game.Path() / "base");
+        if (menu != nullptr) {
+            m_game.WriteFile(kMenu, menu);
+        }
+        g_temporaryNamesTried.clear();
+        g_takeFirstTemporaryName = true;
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        g_takeFirstTemporaryName = false;
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+        ASSERT_GE(g_temporaryNamesTried.size(), 2u);
+        EXPECT_NE(g_temporaryNamesTried[0], g_temporaryNamesTried[1]);
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), RenderRadioMenu(MenuChoices{}));
+    }
+}
+
+// A start that puts the old menu back flushes it to disk before it is read.
+TEST_F(LateErrors, TheMenuPutBackAtAStartIsFlushed) {
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string newMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, false});
+    const std::string torn = newMenu.substr(0, 1024) + oldMenu.substr(1024);
+    m_game.WriteFile(kMenu, oldMenu);
+    struct stat menu {};
+    ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &menu), 0);
+    ASSERT_EQ(WriteJournal(menu, m_game.Path() / kMenu, oldMenu, newMenu), std::nullopt);
+    m_game.WriteFile(kMenu, torn);
+    ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &menu), 0);
+    g_flushedSizes.clear();
+    EXPECT_TRUE(ReadRadioMenu(m_game.Path()).problem.has_value());
+    EXPECT_EQ(g_flushedSizes, std::vector<long long>{static_cast<long long>(oldMenu.size())});
 }
 
 } // namespace

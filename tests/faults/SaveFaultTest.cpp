@@ -3,6 +3,7 @@
 // unprivileged user (root ignores permission bits, so they are registered to
 // run under setpriv there), and as root the tests mount small, read-only and
 // FUSE-driven file systems.
+#include "Journal.h"
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -16,6 +17,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +129,122 @@ TEST_F(AsRoot, KeepsTheOwnerGroupAndModeOfSomeoneElsesMenu) {
         EXPECT_EQ(saved.st_mode & 07777, menuOf.mode);
         EXPECT_EQ(ReadRadioMenu(game.Path()).choices.positions, kChoices.positions);
     }
+}
+
+// Root saving another user's menu of this program's makes a new file with
+// that user's owner and mode and renames it into place: no journal in root's
+// folder, no overwrite in place. A hand-made menu's .bak takes the menu's
+// owner and mode as well.
+TEST_F(AsRoot, ReplacesAnotherUsersMenuByRenameAndTheCopyKeepsTheirOwner) {
+    const test::Account nobody = test::Nobody();
+    struct Case {
+        const char *name;
+        std::string menu;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"this_programs_menu", RenderRadioMenu(MenuChoices{}), false},
+        {"hand_made", "a hand-made menu\n", true},
+    };
+    for (const Case &menuOf : cases) {
+        SCOPED_TRACE(menuOf.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile(kMenu, menuOf.menu);
+        const fs::path menu = game.Path() / kMenu;
+        ASSERT_EQ(chown(menu.c_str(), nobody.user, nobody.group), 0);
+        ASSERT_EQ(chmod(menu.c_str(), 0640), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(menu.c_str(), &before), 0);
+
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, game.Path());
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+        struct stat saved {};
+        ASSERT_EQ(stat(menu.c_str(), &saved), 0);
+        EXPECT_NE(saved.st_ino, before.st_ino) << "overwritten in place";
+        if (menuOf.copied) {
+            struct stat copy {};
+            ASSERT_EQ(stat((menu.string() + ".bak").c_str(), &copy), 0);
+            EXPECT_EQ(copy.st_uid, nobody.user);
+            EXPECT_EQ(copy.st_gid, nobody.group);
+            EXPECT_EQ(copy.st_mode & 07777, 0640u);
+            EXPECT_EQ(test::ReadBytes(menu.string() + ".bak"), menuOf.menu);
+        }
+    }
+}
+
+// Under sudo -E root has the player's environment: the player's state folder,
+// which may be the player's link to a folder only root may write, and may
+// hold a journal the player planted for root's menu. Root keeps its journal in
+// its own home from the user database (here a private mount over it, so that
+// the test leaves the real one alone) and applies none of the player's.
+TEST_F(AsRoot, UnderSudoWithThePlayersEnvironmentRootKeepsToItsOwnStateFolder) {
+    test::TestFolder place;
+    const test::Account nobody = test::Nobody();
+    const fs::path home = place.Path() / "player";
+    const fs::path rootOnly = place.Path() / "root-only";
+    fs::create_directories(home / ".local" / "state");
+    fs::create_directory(rootOnly);
+    ASSERT_EQ(chmod(rootOnly.c_str(), 0700), 0);
+    fs::create_directory_symlink(rootOnly, home / ".local" / "state" / "varnholt");
+    for (const fs::path &level : {home, home / ".local", home / ".local" / "state"}) {
+        ASSERT_EQ(chown(level.c_str(), nobody.user, nobody.group), 0);
+    }
+    ASSERT_EQ(lchown((home / ".local" / "state" / "varnholt").c_str(), nobody.user, nobody.group),
+              0);
+    fs::permissions(place.Path(), fs::perms::others_exec, fs::perm_options::add);
+    test::TestFolder rootHome;
+    EXPECT_EQ(test::RunInChild([&] {
+                  const passwd *root = getpwuid(0);
+                  if (root == nullptr || unshare(CLONE_NEWNS) != 0 ||
+                      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                      mount(rootHome.Path().c_str(), root->pw_dir, nullptr, MS_BIND, nullptr) !=
+                          0) {
+                      std::fprintf(stderr, "cannot mount over root's home here\n");
+                      return true;
+                  }
+                  setenv("HOME", home.c_str(), 1);
+                  unsetenv("XDG_STATE_HOME");
+                  test::TestFolder game;
+                  game.AddGameExecutable();
+                  game.WriteFile(kMenu, kOldMenu);
+                  fs::create_directory(game.Path() / "other");
+                  fs::create_hard_link(game.Path() / kMenu, game.Path() / "other" / "link.menu");
+                  return WriteRadioMenu(kChoices, game.Path()).message == kSaved &&
+                         fs::exists(fs::path(root->pw_dir) / ".local" / "state" / "varnholt");
+              }),
+              "");
+    EXPECT_TRUE(fs::is_empty(rootOnly)) << "root wrote through the player's link";
+
+    // The journal the player planted, for a menu of root's that looks torn.
+    fs::remove(home / ".local" / "state" / "varnholt");
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string torn = RenderRadioMenu(kChoices).substr(0, 1024) + oldMenu.substr(1024);
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, torn);
+    struct stat menu {};
+    ASSERT_EQ(stat((game.Path() / kMenu).c_str(), &menu), 0);
+    EXPECT_EQ(test::RunInChild([&] {
+                  // Written as the player, into the player's own folder.
+                  if (setenv("XDG_STATE_HOME", (home / ".local" / "state").c_str(), 1) != 0 ||
+                      !test::BecomeNobody()) {
+                      return false;
+                  }
+                  return !WriteJournal(menu, game.Path() / kMenu, "the player's own bytes\n",
+                                       RenderRadioMenu(kChoices))
+                              .has_value();
+              }),
+              "");
+    LoadedMenu loaded;
+    EXPECT_EQ(test::RunInChild([&] {
+                  setenv("HOME", home.c_str(), 1);
+                  unsetenv("XDG_STATE_HOME");
+                  loaded = ReadRadioMenu(game.Path());
+                  return !loaded.problem.has_value();
+              }),
+              "");
+    EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), torn) << "the player's bytes were applied";
 }
 
 // In a folder that others may write, someone else could plant the link and aim
@@ -315,6 +435,41 @@ TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
             ++entries;
         }
         EXPECT_EQ(entries, 1u) << "something was left beside the menu";
+    }
+}
+
+// FAT through FUSE has no hard links (EPERM) and answers a rename that must
+// not replace with EINVAL: the copy of a hand-made menu is then made by an
+// exclusive create, and the save goes on.
+TEST_F(AsRoot, KeepsTheCopyOfAHandMadeMenuOnFatAndNtfsDrives) {
+    for (const test::Drive drive : {test::Drive::Fat, test::Drive::Ntfs}) {
+        SCOPED_TRACE(test::DriveName(drive));
+        test::TestFolder place;
+        const test::Mount mount = test::Mount::Image(place.Path(), drive);
+        if (!mount.Problem().empty()) {
+            GTEST_SKIP() << "cannot mount a " << test::DriveName(drive)
+                         << " image here: " << mount.Problem();
+        }
+        const fs::path game = mount.Path();
+        std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
+        ASSERT_NE(exe, nullptr);
+        std::fclose(exe);
+        fs::create_directories(game / kMenu.parent_path());
+        std::FILE *menu = std::fopen((game / kMenu).c_str(), "wb");
+        ASSERT_NE(menu, nullptr);
+        std::fputs("a hand-made menu\n", menu);
+        std::fclose(menu);
+
+        EXPECT_EQ(WriteRadioMenu(kChoices, game).message,
+                  std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() + ".bak.");
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".bak")), "a hand-made menu\n");
+        EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto &entry :
+             fs::directory_iterator(game / kMenu.parent_path())) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2u) << "something was left beside the menu and its copy";
     }
 }
 
