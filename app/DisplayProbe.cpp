@@ -75,6 +75,10 @@ Reach FromSocket(DisplaySocket connected, int display) {
     if (answer.verdict == XAnswer::Verdict::Refused) {
         return Failed(DisplayFailure::Refused, std::move(answer.reason));
     }
+    if (answer.verdict == XAnswer::Verdict::Closed) {
+        return Failed(DisplayFailure::NoServer,
+                      QStringLiteral("the connection was closed without an answer"));
+    }
     return {std::nullopt, {}, std::move(connection)};
 }
 

@@ -140,8 +140,7 @@ XAnswer XHandshake(int socket, int display) {
     std::array<unsigned char, 8> header{};
     if (!SendAll(socket, setup) ||
         !ReceiveAll(socket, reinterpret_cast<char *>(header.data()), header.size())) {
-        return {XAnswer::Verdict::Refused,
-                QStringLiteral("the connection was closed without an answer")};
+        return {XAnswer::Verdict::Closed, {}};
     }
     enum : unsigned char { kFailed = 0, kSuccess = 1 };
     if (header[0] == kSuccess) {

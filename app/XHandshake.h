@@ -8,6 +8,9 @@ struct XAnswer {
     enum class Verdict {
         Accepted,
         Refused,
+        // Closed without a word: no X server behind the socket, such as an
+        // ssh forwarding whose far end is gone.
+        Closed,
         // The user's cookie is of a kind only the X library computes: Qt's
         // own connection decides.
         CannotJudge,

@@ -102,7 +102,7 @@ std::string XSocket(int display) {
 
 // Stand-in X servers on listening sockets: each new connection is given the
 // header of the answer to a connection setup, accepting it or refusing it with
-// a reason, and is closed. A listening socket that is never served stands in
+// a reason, or saying nothing, and is closed. A listening socket that is never served stands in
 // for a server that does not answer.
 class StandInXServers {
 public:
@@ -111,16 +111,19 @@ public:
     StandInXServers &operator=(const StandInXServers &) = delete;
     ~StandInXServers() { Stop(); }
 
-    void Serve(int accepting, int refusing) {
-        m_thread = std::thread([this, accepting, refusing] {
-            std::vector<pollfd> sockets{{accepting, POLLIN, 0}, {refusing, POLLIN, 0}};
+    void Serve(int accepting, int refusing, int closing) {
+        m_thread = std::thread([this, accepting, refusing, closing] {
+            std::vector<pollfd> sockets{
+                {accepting, POLLIN, 0}, {refusing, POLLIN, 0}, {closing, POLLIN, 0}};
             while (!m_stop) {
                 if (poll(sockets.data(), sockets.size(), 20) <= 0) {
                     continue;
                 }
                 for (const pollfd &socket : sockets) {
                     if ((socket.revents & POLLIN) != 0) {
-                        Answer(socket.fd, socket.fd == accepting);
+                        Answer(socket.fd, socket.fd == accepting  ? Reply::Accept
+                                          : socket.fd == refusing ? Reply::Refuse
+                                                                  : Reply::None);
                     }
                 }
             }
@@ -137,7 +140,9 @@ public:
     static constexpr std::string_view kReason = "No protocol specified";
 
 private:
-    static void Answer(int listening, bool accept) {
+    enum class Reply { Accept, Refuse, None };
+
+    static void Answer(int listening, Reply reply) {
         const int client = ::accept(listening, nullptr, nullptr);
         if (client < 0) {
             return;
@@ -148,15 +153,15 @@ private:
             qWarning("the stand-in X server read nothing: %s", std::strerror(errno));
         }
         std::string answer;
-        if (accept) {
+        if (reply == Reply::Accept) {
             answer = std::string("\1\0\13\0\0\0\0\0", 8);
-        } else {
+        } else if (reply == Reply::Refuse) {
             answer = std::string(1, '\0') + static_cast<char>(kReason.size()) +
                      std::string("\13\0\0\0", 4) + static_cast<char>((kReason.size() + 3) / 4) +
                      '\0' + std::string(kReason);
             answer.resize(8 + (kReason.size() + 3) / 4 * 4, '\0');
         }
-        if (send(client, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
+        if (!answer.empty() && send(client, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
             qWarning("the stand-in X server could not answer: %s", std::strerror(errno));
         }
         close(client);
@@ -187,6 +192,7 @@ private:
     std::vector<int> m_sockets;
     int m_liveX = -1;
     int m_refusingX = -1;
+    int m_closingX = -1;
     int m_silentX = -1;
     int m_deadX = -1;
     StandInXServers m_servers;
@@ -205,7 +211,7 @@ void CommandLineTest::initTestCase() {
     // Display numbers far above any a desktop or a test display uses (and
     // above the one the end-to-end tests keep free), free
     // ones, as other runs of this test may hold some at the same time.
-    std::vector<int *> wanted{&m_liveX, &m_refusingX, &m_silentX, &m_deadX};
+    std::vector<int *> wanted{&m_liveX, &m_refusingX, &m_closingX, &m_silentX, &m_deadX};
     for (int display = 4811; display < 4911 && !wanted.empty(); ++display) {
         const bool live = wanted.front() != &m_deadX;
         if (!live && fs::exists(XSocket(display))) {
@@ -218,7 +224,7 @@ void CommandLineTest::initTestCase() {
         }
     }
     QVERIFY(wanted.empty());
-    m_servers.Serve(m_sockets[0], m_sockets[1]);
+    m_servers.Serve(m_sockets[0], m_sockets[1], m_sockets[2]);
     m_sockets.push_back(Bind((m_root.Path() / "runtime" / "compositor").string(), false, true));
     QVERIFY(m_sockets.back() >= 0);
     m_workingDirectory = fs::current_path();
@@ -386,6 +392,7 @@ void CommandLineTest::display_data() {
     const QByteArray live = ":" + QByteArray::number(m_liveX);
     const QByteArray dead = ":" + QByteArray::number(m_deadX);
     const QByteArray refusing = ":" + QByteArray::number(m_refusingX);
+    const QByteArray closing = ":" + QByteArray::number(m_closingX);
     const QByteArray silent = ":" + QByteArray::number(m_silentX);
     const QString deadX = QStringLiteral("the display :%1 named by DISPLAY: no server there "
                                          "(/tmp/.X11-unix/X%1: No such file or directory)")
@@ -416,6 +423,10 @@ void CommandLineTest::display_data() {
                                "program's authorisation (%2)")
                     .arg(QString::fromLatin1(refusing),
                          QString::fromLatin1(StandInXServers::kReason))));
+    row("closed without an answer", closing, "", "", {}, {},
+        message(QStringLiteral("the display %1 named by DISPLAY: no server there (the "
+                               "connection was closed without an answer)")
+                    .arg(QString::fromLatin1(closing))));
     row("X server silent", silent, "", "", {}, {},
         message(QStringLiteral("the display %1 named by DISPLAY: no answer within 3 seconds")
                     .arg(QString::fromLatin1(silent))));
