@@ -17,7 +17,7 @@ namespace varnholt {
 namespace {
 
 ReadOutcome Failed(std::string reason) {
-    return {ReadOutcome::Status::Failed, {}, std::move(reason), false};
+    return {ReadOutcome::Status::Failed, {}, std::move(reason), false, false, std::nullopt};
 }
 
 // Puts back what an interrupted save in place left, if it left a journal:
@@ -76,19 +76,26 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (!S_ISREG(status.st_mode)) {
         return {};
     }
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped, std::nullopt};
+    outcome.identity = IdentityOf(status);
     if (static_cast<std::uintmax_t>(status.st_size) > largest) {
-        return {ReadOutcome::Status::TooLarge, {}, {}, restored, dropped};
+        outcome.status = ReadOutcome::Status::TooLarge;
+        return outcome;
     }
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped};
     switch (ReadWhole(file.Get(), largest, outcome.bytes)) {
     case ReadResult::Read:
         return outcome;
     case ReadResult::TooLarge:
-        return {ReadOutcome::Status::TooLarge, {}, {}, restored, dropped};
+        outcome.status = ReadOutcome::Status::TooLarge;
+        outcome.bytes.clear();
+        return outcome;
     case ReadResult::Failed:
         break;
     }
-    return Failed(LastErrorText());
+    outcome.status = ReadOutcome::Status::Failed;
+    outcome.bytes.clear();
+    outcome.reason = LastErrorText();
+    return outcome;
 }
 
 } // namespace varnholt

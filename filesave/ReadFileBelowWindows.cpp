@@ -1,6 +1,7 @@
 #include "ReadFileBelow.h"
 
 #include "FileHandle.h"
+#include "WindowsFileIdentity.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,22 +25,26 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     if (opened.status == OpenedFile::Status::Failed) {
-        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false};
+        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false, false, std::nullopt};
     }
     const FileHandle file = std::move(opened.file);
     // Unbuffered, so that reads go straight into our own buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     constexpr std::size_t kBufferSize = 64 * 1024;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false};
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false, false, IdentityOf(file.get())};
     while (const std::size_t count = std::fread(buffer.get(), 1, kBufferSize, file.get())) {
         if (outcome.bytes.size() + count > largest) {
-            return {ReadOutcome::Status::TooLarge, {}, {}, false};
+            outcome.status = ReadOutcome::Status::TooLarge;
+            outcome.bytes.clear();
+            return outcome;
         }
         outcome.bytes.append(buffer.get(), count);
     }
     if (std::ferror(file.get()) != 0) {
-        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false};
+        outcome.status = ReadOutcome::Status::Failed;
+        outcome.bytes.clear();
+        outcome.reason = LastErrorText();
     }
     return outcome;
 }

@@ -197,6 +197,8 @@ void FindGameTest::initTestCase() {
 
 void FindGameTest::init() {
     fs::remove_all(m_settings.Path() / "Varnholt");
+    // Each test starts with a game folder that holds no menu.
+    fs::remove_all(m_game.Path() / "base");
     for (const fs::directory_entry &entry : fs::directory_iterator(m_home.Path())) {
         fs::remove_all(entry.path());
     }
