@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileState.h"
+
 #include <string>
 
 #include <fcntl.h>
@@ -10,6 +12,10 @@ namespace varnholt {
 // Whether two descriptions are of the same file: device and inode.
 [[nodiscard]] inline bool SameFile(const struct stat &a, const struct stat &b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+[[nodiscard]] inline FileState::Identity IdentityOf(const struct stat &status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 // Whether `name` in `folder` is still the file `status` describes.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "FailureCode.h"
+#include "FileState.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace varnholt {
@@ -27,6 +29,21 @@ struct ReadOutcome {
     // An interrupted save had left a journal, but the file was written whole
     // since: it was kept, and the journal dropped.
     bool journalDropped = false;
+    // Which file was read, when one was opened.
+    std::optional<FileState::Identity> identity;
+
+    // The file as this read found it, for a later save's expectation.
+    [[nodiscard]] FileState State() const {
+        if (status == Status::Absent) {
+            return {};
+        }
+        // A file whose identity could not be told is still a file.
+        FileState state{identity.value_or(FileState::Identity{}), std::nullopt};
+        if (status == Status::Read) {
+            state.bytes = bytes;
+        }
+        return state;
+    }
     // When Failed: what decisions take from `reason`.
     FailureCode code = FailureCode::Other;
 };

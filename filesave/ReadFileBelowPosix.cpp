@@ -17,7 +17,9 @@ namespace varnholt {
 namespace {
 
 ReadOutcome Failed(Failure failure) {
-    ReadOutcome outcome{ReadOutcome::Status::Failed, {}, std::move(failure.reason), false};
+    ReadOutcome outcome;
+    outcome.status = ReadOutcome::Status::Failed;
+    outcome.reason = std::move(failure.reason);
     outcome.code = failure.code;
     return outcome;
 }
@@ -78,19 +80,28 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (!S_ISREG(status.st_mode)) {
         return {};
     }
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped, std::nullopt};
+    outcome.identity = IdentityOf(status);
     if (static_cast<std::uintmax_t>(status.st_size) > largest) {
-        return {ReadOutcome::Status::TooLarge, {}, {}, restored, dropped};
+        outcome.status = ReadOutcome::Status::TooLarge;
+        return outcome;
     }
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped};
     switch (ReadWhole(file.Get(), largest, outcome.bytes)) {
     case ReadResult::Read:
         return outcome;
     case ReadResult::TooLarge:
-        return {ReadOutcome::Status::TooLarge, {}, {}, restored, dropped};
+        outcome.status = ReadOutcome::Status::TooLarge;
+        outcome.bytes.clear();
+        return outcome;
     case ReadResult::Failed:
         break;
     }
-    return Failed(LastFailure());
+    outcome.status = ReadOutcome::Status::Failed;
+    outcome.bytes.clear();
+    const Failure failure = LastFailure();
+    outcome.reason = failure.reason;
+    outcome.code = failure.code;
+    return outcome;
 }
 
 } // namespace varnholt

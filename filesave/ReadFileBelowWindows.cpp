@@ -1,6 +1,7 @@
 #include "ReadFileBelow.h"
 
 #include "FileHandle.h"
+#include "WindowsFileIdentity.h"
 
 #include <cstdio>
 #include <memory>
@@ -13,7 +14,9 @@ namespace {
 // For the current errno.
 ReadOutcome Failed() {
     const Failure failure = LastFailure();
-    ReadOutcome outcome{ReadOutcome::Status::Failed, {}, failure.reason, false};
+    ReadOutcome outcome;
+    outcome.status = ReadOutcome::Status::Failed;
+    outcome.reason = failure.reason;
     outcome.code = failure.code;
     return outcome;
 }
@@ -43,15 +46,21 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     constexpr std::size_t kBufferSize = 64 * 1024;
     const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false};
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false, false, IdentityOf(file.get())};
     while (const std::size_t count = std::fread(buffer.get(), 1, kBufferSize, file.get())) {
         if (outcome.bytes.size() + count > largest) {
-            return {ReadOutcome::Status::TooLarge, {}, {}, false};
+            outcome.status = ReadOutcome::Status::TooLarge;
+            outcome.bytes.clear();
+            return outcome;
         }
         outcome.bytes.append(buffer.get(), count);
     }
     if (std::ferror(file.get()) != 0) {
-        return Failed();
+        outcome.status = ReadOutcome::Status::Failed;
+        outcome.bytes.clear();
+        const Failure failure = LastFailure();
+        outcome.reason = failure.reason;
+        outcome.code = failure.code;
     }
     return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileState.h"
 #include "ReplaceFailure.h"
 
 #include <cstddef>
@@ -28,6 +29,11 @@ struct ReplacePolicy {
     // made the rest: each folder made is flushed into its parent, so that it
     // survives a power cut with the file. Unset: none was made.
     std::optional<std::size_t> foldersThatExisted;
+    // The file as the caller last found it. When set, nothing is written
+    // unless the file is still exactly that (checked under the save's lock,
+    // before anything is copied or replaced); otherwise the outcome's
+    // `changed` says what is there now. Unset: whatever the file holds.
+    std::optional<FileState> expected;
 };
 
 // How many of the folders of `relative` below `base`, from the outermost, are
@@ -52,8 +58,17 @@ struct ReplaceOutcome {
     // A save in place had been cut short here, but the file was written whole
     // since: it was kept as it was, and that save's journal dropped.
     bool journalDropped = false;
+    // Set when the file was not as the policy expected: how it was found
+    // instead. Nothing was written.
+    std::optional<FileState> changed;
+    // The file as it is once the new bytes are in place, for a later
+    // expectation; unset when they are not, or when what the file holds is
+    // not known.
+    std::optional<FileState> placed;
 
-    [[nodiscard]] bool Replaced() const { return !failure && !copyFailure && !tooLarge; }
+    [[nodiscard]] bool Replaced() const {
+        return !failure && !copyFailure && !tooLarge && !changed;
+    }
 };
 
 // Replaces the file `relative` below the folder `base` with `bytes`, so that

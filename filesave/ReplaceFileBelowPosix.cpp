@@ -38,6 +38,27 @@ ReplaceOutcome Unchanged(Failure failure) {
     return Unchanged(std::move(failure.reason), failure.code);
 }
 
+ReplaceOutcome CopyFailed(CopyFailure failure) {
+    ReplaceOutcome outcome;
+    outcome.copyFailure = std::move(failure);
+    return outcome;
+}
+
+ReplaceOutcome ChangedSince(FileState found) {
+    ReplaceOutcome outcome;
+    outcome.changed = std::move(found);
+    return outcome;
+}
+
+// The state of a file just written from `bytes` through `descriptor`.
+std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return FileState{IdentityOf(status), std::string(bytes)};
+}
+
 struct OpenMenu {
     int folder;
     const std::string &name;
@@ -168,6 +189,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
     file->Placed();
     ReplaceOutcome outcome;
     outcome.notKept = access.notKept;
+    outcome.placed = PlacedState(file->Get(), bytes);
     if (auto failure = FlushFolder(menu.folder)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
@@ -205,13 +227,18 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
                 *unwritten + "; putting the old contents back failed too: " + *unrestored,
                 read && now == bytes ? ReplaceFailure::Left::NewNotOnDisk
                                      : ReplaceFailure::Left::Damaged};
+            if (read) {
+                outcome.placed = FileState{IdentityOf(menu.status), std::move(now)};
+            }
             return outcome;
         }
         RemoveJournal(menu.status);
         return Unchanged(std::move(*unwritten));
     }
     RemoveJournal(menu.status);
-    return {};
+    ReplaceOutcome outcome;
+    outcome.placed = FileState{IdentityOf(menu.status), std::string(bytes)};
+    return outcome;
 }
 
 // The process's umask, read without changing it where the system tells it
@@ -235,7 +262,10 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
+// A file made where there was none; nothing when one appeared meanwhile, which
+// a caller expecting no file must not replace.
+std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_view bytes,
+                                         bool onlyIfStillAbsent) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -249,12 +279,29 @@ ReplaceOutcome CreateFile(const WalkedPath &walked, std::string_view bytes) {
     if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
         return Unchanged(LastFailure());
     }
-    if (renameat(walked.folder.Get(), file->Name().c_str(), walked.folder.Get(),
-                 walked.name.c_str()) != 0) {
+    const int folder = walked.folder.Get();
+    bool linked = false;
+    if (onlyIfStillAbsent) {
+        linked = LinkWithoutReplacing(folder, file->Name(), walked.name);
+        if (!linked && errno == EEXIST) {
+            return std::nullopt;
+        }
+        if (!linked && !NeitherLinkNorExclusiveRename(errno)) {
+            return Unchanged(LastFailure());
+        }
+        // A drive that can neither link nor refuse to replace in a rename:
+        // looked at once more just before the rename.
+        struct stat appeared {};
+        if (!linked && fstatat(folder, walked.name.c_str(), &appeared, AT_SYMLINK_NOFOLLOW) == 0) {
+            return std::nullopt;
+        }
+    }
+    if (!linked && renameat(folder, file->Name().c_str(), folder, walked.name.c_str()) != 0) {
         return Unchanged(LastFailure());
     }
     file->Placed();
     ReplaceOutcome outcome;
+    outcome.placed = PlacedState(file->Get(), bytes);
     if (auto failure = FlushFolder(walked.folder.Get())) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
@@ -282,23 +329,24 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     case ReadResult::Failed:
         if (policy.keepCopyFirst) {
             const Failure unread = LastFailure();
-            return {std::nullopt,
-                    CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code},
-                    false,
-                    {},
-                    {}};
+            return CopyFailed(
+                CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code});
         }
         return Unchanged(LastFailure());
+    }
+    if (policy.expected) {
+        FileState found{IdentityOf(menu.status), old};
+        if (found != *policy.expected) {
+            ReplaceOutcome changed = ChangedSince(std::move(found));
+            changed.journalDropped = recovery == Recovery::Dropped;
+            return changed;
+        }
     }
     Copy copy;
     if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
         if (auto failure = KeepCopy(menu, old, copy)) {
-            return {std::nullopt,
-                    CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
-                                ShownPath(menu.reached.parent_path() / copy.name, base)},
-                    false,
-                    {},
-                    {}};
+            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
+                                          ShownPath(menu.reached.parent_path() / copy.name, base)});
         }
     }
     ReplaceOutcome outcome;
@@ -366,11 +414,18 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
             return Unchanged(*walked.problem);
         }
         if (!walked.exists) {
-            ReplaceOutcome outcome = CreateFile(walked, bytes);
-            if (!outcome.failure) {
+            if (policy.expected && policy.expected->Exists()) {
+                return ChangedSince(FileState{});
+            }
+            std::optional<ReplaceOutcome> outcome =
+                CreateFile(walked, bytes, policy.expected.has_value());
+            if (!outcome) {
+                continue; // one appeared meanwhile: it is looked at as any other
+            }
+            if (!outcome->failure) {
                 RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
             }
-            return outcome;
+            return std::move(*outcome);
         }
         if (S_ISDIR(walked.status.st_mode)) {
             return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
@@ -393,12 +448,8 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
                 Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
                                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 if (writable.IsOpen()) {
-                    return {
-                        std::nullopt,
-                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code},
-                        false,
-                        {},
-                        {}};
+                    return CopyFailed(
+                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
                 }
             }
             return Unchanged(refused);

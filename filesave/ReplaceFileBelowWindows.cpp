@@ -8,6 +8,7 @@
 #include "ShownPath.h"
 #include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
+#include "WindowsFileIdentity.h"
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +42,8 @@ OpenedFile OpenWhenFree(const std::filesystem::path &file) {
     }
 }
 
-OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::string &bytes) {
+OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::string &bytes,
+                 std::optional<FileState::Identity> &identity) {
     OpenedFile opened = OpenWhenFree(file);
     if (opened.status == OpenedFile::Status::Absent) {
         return OldBytes::Absent;
@@ -49,6 +51,7 @@ OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::st
     if (opened.status == OpenedFile::Status::Failed) {
         return OldBytes::Failed;
     }
+    identity = IdentityOf(opened.file.get());
     char buffer[64 * 1024];
     while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
         if (bytes.size() + count > largest) {
@@ -77,6 +80,16 @@ void RemoveLeftoverTemporaries(const std::filesystem::path &target) {
     }
 }
 
+// The file that now has the name, once `bytes` were put there.
+std::optional<FileState> PlacedState(const std::filesystem::path &target, std::string_view bytes) {
+    OpenedFile opened = OpenRegularFile(target);
+    if (opened.status != OpenedFile::Status::Opened) {
+        return std::nullopt;
+    }
+    return FileState{IdentityOf(opened.file.get()).value_or(FileState::Identity{}),
+                     std::string(bytes)};
+}
+
 } // namespace
 
 ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
@@ -92,7 +105,21 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         return Unchanged(std::move(*refused));
     }
     std::string old;
-    switch (ReadOld(target, policy.largestFile, old)) {
+    std::optional<FileState::Identity> identity;
+    const OldBytes read = ReadOld(target, policy.largestFile, old, identity);
+    // Windows saves take no lock: the file is compared just before it is replaced.
+    if (policy.expected && read != OldBytes::TooLarge && read != OldBytes::Failed) {
+        FileState found;
+        if (read == OldBytes::Read) {
+            found = FileState{identity.value_or(FileState::Identity{}), old};
+        }
+        if (found != *policy.expected) {
+            ReplaceOutcome outcome;
+            outcome.changed = std::move(found);
+            return outcome;
+        }
+    }
+    switch (read) {
     case OldBytes::Absent:
     case OldBytes::Read:
         break;
@@ -123,6 +150,7 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;
     if (!outcome.failure) {
         RemoveLeftoverTemporaries(target);
+        outcome.placed = PlacedState(target, bytes);
     }
     if (copy && changed) {
         outcome.keptCopy = ShownPath(copy->Path(), base);

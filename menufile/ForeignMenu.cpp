@@ -1,6 +1,7 @@
 #include "ForeignMenu.h"
 
-#include "RecognisedLines.h"
+#include "MenuScript.h"
+#include "ReadRadioMenu.h"
 
 namespace varnholt {
 
@@ -8,9 +9,15 @@ bool IsForeignMenu(std::string_view bytes) {
     if (bytes.empty()) {
         return false;
     }
-    RecognisedLineFinder finder;
-    finder.Feed(bytes);
-    return !finder.Found() && !finder.Finish();
+    // The reader does not restore the panel, so both forms are tried.
+    MenuChoices choices = ParseRadioMenu(bytes);
+    for (const bool transparent : {true, false}) {
+        choices.transparent = transparent;
+        if (RenderRadioMenu(choices) == bytes) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace varnholt

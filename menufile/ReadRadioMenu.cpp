@@ -83,9 +83,11 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     const ReadOutcome read =
         ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
     const std::string name = menu_format::MenuFile().string();
-    const auto unreadable = [&name](const std::string &reason) {
-        return LoadedMenu{
-            {}, "Could not read " + name + ": " + reason + ".\nThe lists start without choices."};
+    const auto unreadable = [&name, &read](const std::string &reason) {
+        return LoadedMenu{{},
+                          "Could not read " + name + ": " + reason +
+                              ".\nThe lists start without choices.",
+                          read.State()};
     };
     switch (read.status) {
     case ReadOutcome::Status::Absent:
@@ -97,7 +99,7 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     case ReadOutcome::Status::Read:
         break;
     }
-    LoadedMenu loaded{ParseRadioMenu(read.bytes), std::nullopt};
+    LoadedMenu loaded{ParseRadioMenu(read.bytes), std::nullopt, read.State()};
     if (read.restored) {
         loaded.problem = "A save of " + name +
                          " was cut short and left it damaged, so the menu it replaced was put "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FailureCode.h"
+#include "FileState.h"
 #include "MenuChoices.h"
 
 #include <filesystem>
@@ -19,6 +20,9 @@ struct LoadedMenu {
     // file), or that an interrupted save had damaged it and the menu before
     // that save was put back.
     std::optional<std::string> problem;
+    // The menu file as it was read: what a save must still find there to
+    // replace it without asking.
+    FileState file;
 };
 
 // The choices held by the menu text `bytes`, which may be anything at all.

@@ -36,7 +36,7 @@ SaveOutcome Failed(const std::string &reason,
         message += "\nThe radio menu may be damaged.";
         break;
     }
-    return {SaveOutcome::Result::Failed, std::move(message)};
+    return {SaveOutcome::Result::Failed, std::move(message), std::nullopt};
 }
 
 std::string CopyFailureReason(const CopyFailure &failure) {
@@ -70,9 +70,10 @@ std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
 
 } // namespace
 
-SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder) {
+SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder,
+                           const std::optional<FileState> &expected) {
     if (!GameFolderPresent(gameFolder)) {
-        return {SaveOutcome::Result::NotGameFolder, NotGameFolderMessage(gameFolder)};
+        return {SaveOutcome::Result::NotGameFolder, NotGameFolderMessage(gameFolder), std::nullopt};
     }
 
     const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
@@ -86,7 +87,14 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
                                        .largestFile = menu_format::kLargestMenu,
-                                       .foldersThatExisted = existed});
+                                       .foldersThatExisted = existed,
+                                       .expected = expected});
+    if (replaced.changed) {
+        return {SaveOutcome::Result::MenuChanged,
+                "Did not save " + menu_format::MenuFile().string() +
+                    ": it was changed since it was read.\nThe radio menu was not changed.",
+                replaced.changed};
+    }
     if (replaced.tooLarge) {
         return Failed(std::string(menu_format::kTooLarge));
     }
@@ -99,6 +107,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     if (replaced.failure) {
         SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
         failed.message += keptAs;
+        failed.menu = replaced.placed;
 #ifdef _WIN32
         if (RefusedInProtectedFolder(gameFolder, replaced.failure->code)) {
             failed.message.append("\n").append(kProtectedFolderAdvice);
@@ -115,7 +124,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     if (replaced.journalDropped) {
         message += "\nAn earlier save" + std::string(menu_format::kJournalDropped);
     }
-    return {SaveOutcome::Result::Saved, std::move(message)};
+    return {SaveOutcome::Result::Saved, std::move(message), replaced.placed};
 }
 
 } // namespace varnholt

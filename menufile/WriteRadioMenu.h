@@ -1,24 +1,38 @@
 #pragma once
 
+#include "FileState.h"
 #include "MenuChoices.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace varnholt {
 
 struct SaveOutcome {
-    enum class Result { Saved, NotGameFolder, Failed };
+    enum class Result {
+        Saved,
+        NotGameFolder,
+        Failed,
+        // The menu file was not what the save was told to expect: nothing was
+        // written, and `menu` is what is there now.
+        MenuChanged,
+    };
 
     Result result;
     // What the player is told, in every case.
     std::string message;
+    // Saved: the menu file as this save left it. MenuChanged: as it was found.
+    std::optional<FileState> menu;
 };
 
 // The save behind OK: checks for the game's folder, creates base/mp/ui and
 // replaces ingame_radio.menu with the menu for `choices`. `gameFolder` defaults
-// to the working directory.
+// to the working directory. With `expected` (the menu file as the choices were
+// read from it, or as a player agreed to replace it), the menu is replaced
+// only while it is still exactly that.
 [[nodiscard]] SaveOutcome WriteRadioMenu(const MenuChoices &choices,
-                                         const std::filesystem::path &gameFolder = {});
+                                         const std::filesystem::path &gameFolder = {},
+                                         const std::optional<FileState> &expected = {});
 
 } // namespace varnholt

@@ -180,18 +180,26 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
 }
 
 void Form1::Form1_Load() {
+    m_loadProblem = LoadMenu();
+}
+
+std::optional<QString> Form1::LoadMenu() {
     const LoadedMenu loaded = ReadRadioMenu(m_gameFolder);
-    if (loaded.choices.catalogue == CatalogueKind::VoiceManager) {
-        m_check2->setChecked(true); // refills the lists through Check2_Click
+    const bool voiceManager = loaded.choices.catalogue == CatalogueKind::VoiceManager;
+    if (m_check2->isChecked() != voiceManager) {
+        m_check2->setChecked(voiceManager); // refills the lists through Check2_Click
     } else {
         FillLists();
     }
     for (const KeySlot slot : KeySlot::All()) {
         Combo(slot)->setCurrentIndex(loaded.choices.PositionAt(slot) - 1);
     }
+    m_builtFrom = loaded.file;
+    m_builtChoices = ChoicesFromControls();
     if (loaded.problem) {
-        m_loadProblem = QString::fromStdString(*loaded.problem);
+        return QString::fromStdString(*loaded.problem);
     }
+    return std::nullopt;
 }
 
 void Form1::NameGameFolder() {
@@ -207,23 +215,29 @@ void Form1::Check2_Click() {
 }
 
 void Form1::Command1_Click() {
-    const MenuChoices choices = ChoicesFromControls();
-    SaveOutcome outcome = WriteRadioMenu(choices, m_gameFolder);
-    if (outcome.result == SaveOutcome::Result::NotGameFolder && m_askForGameFolder) {
+    std::optional<SaveOutcome> outcome =
+        WriteRadioMenu(ChoicesFromControls(), m_gameFolder, m_builtFrom);
+    if (outcome->result == SaveOutcome::Result::NotGameFolder && m_askForGameFolder) {
         ChooserHints hints = *m_askForGameFolder;
         if (!m_gameFolder.empty()) {
             hints.gone = m_gameFolder;
         }
         // Cancel saves nothing and says nothing: the next OK asks again.
         const std::optional<std::filesystem::path> chosen = ChooseGameFolder(this, hints);
-        if (!chosen) {
+        if (!chosen || !TakeChosenFolder(*chosen)) {
             return;
         }
-        m_gameFolder = *chosen;
-        outcome = WriteRadioMenu(choices, m_gameFolder);
+        outcome = WriteRadioMenu(ChoicesFromControls(), m_gameFolder, m_builtFrom);
     }
-    QString message = QString::fromStdString(outcome.message);
-    if (outcome.result == SaveOutcome::Result::Saved) {
+    outcome = AskWhileChanged(std::move(*outcome));
+    if (!outcome) {
+        return;
+    }
+    if (outcome->menu) {
+        m_builtFrom = *outcome->menu;
+    }
+    QString message = QString::fromStdString(outcome->message);
+    if (outcome->result == SaveOutcome::Result::Saved) {
         emit MenuSaved();
         if (m_nameGameFolder) {
             // Under the confirmation's first line, before any note that follows it.
@@ -232,9 +246,61 @@ void Form1::Command1_Click() {
                            QLatin1Char('\n') + ShownFolder(m_gameFolder));
         }
     }
-    const bool ownFailure = outcome.result == SaveOutcome::Result::Failed;
+    const bool ownFailure = outcome->result == SaveOutcome::Result::Failed;
     ShowMessage(kApplicationTitle, message,
                 ownFailure ? QMessageBox::Warning : QMessageBox::NoIcon);
+}
+
+bool Form1::TakeChosenFolder(const std::filesystem::path &folder) {
+    const LoadedMenu there = ReadRadioMenu(folder);
+    if (!there.file.Exists()) {
+        m_gameFolder = folder;
+        m_builtFrom = there.file;
+        return true;
+    }
+    if (ChoicesFromControls() != m_builtChoices) {
+        switch (AskAboutMenuOnDisk(this, MenuOnDisk::AlreadyThere, folder)) {
+        case MenuOnDiskAnswer::Replace:
+            m_gameFolder = folder;
+            m_builtFrom = there.file;
+            return true;
+        case MenuOnDiskAnswer::Load:
+            break;
+        case MenuOnDiskAnswer::Cancel:
+            return false;
+        }
+    }
+    m_gameFolder = folder;
+    const std::optional<QString> problem = LoadMenu();
+    ShowMessage(kApplicationTitle,
+                problem.value_or(QStringLiteral("%1 holds a radio menu: the lists now show it.\n"
+                                                "Nothing was saved; OK saves the lists there.")
+                                     .arg(ShownFolder(folder))),
+                problem ? QMessageBox::Warning : QMessageBox::NoIcon);
+    return false;
+}
+
+std::optional<SaveOutcome> Form1::AskWhileChanged(SaveOutcome outcome) {
+    while (outcome.result == SaveOutcome::Result::MenuChanged) {
+        const FileState found = outcome.menu.value_or(FileState{});
+        const MenuOnDisk situation = !found.Exists()         ? MenuOnDisk::Removed
+                                     : !m_builtFrom.Exists() ? MenuOnDisk::Appeared
+                                                             : MenuOnDisk::Changed;
+        switch (AskAboutMenuOnDisk(this, situation, m_gameFolder)) {
+        case MenuOnDiskAnswer::Replace:
+            // Replaces what the player was asked about, and nothing newer.
+            outcome = WriteRadioMenu(ChoicesFromControls(), m_gameFolder, found);
+            break;
+        case MenuOnDiskAnswer::Load:
+            if (const std::optional<QString> problem = LoadMenu()) {
+                ShowMessage(kApplicationTitle, *problem, QMessageBox::Warning);
+            }
+            return std::nullopt;
+        case MenuOnDiskAnswer::Cancel:
+            return std::nullopt;
+        }
+    }
+    return outcome;
 }
 
 void Form1::Command2_Click() {

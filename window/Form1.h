@@ -1,7 +1,10 @@
 #pragma once
 
+#include "FileState.h"
 #include "GameFolderChooser.h"
 #include "MenuChoices.h"
+#include "MenuOnDiskQuestion.h"
+#include "WriteRadioMenu.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -56,6 +59,15 @@ private:
     void Command1_Click();
     void Command2_Click();
 
+    // Shows the menu in the game folder; what the player must be told about it, if anything.
+    [[nodiscard]] std::optional<QString> LoadMenu();
+    // The folder the player chose after OK found no game: true when the save
+    // is to go ahead there, false when it is to wait for the next OK.
+    [[nodiscard]] bool TakeChosenFolder(const std::filesystem::path &folder);
+    // What became of a save that found the menu changed: asks until the
+    // player answers or a save goes through.
+    [[nodiscard]] std::optional<SaveOutcome> AskWhileChanged(SaveOutcome outcome);
+
     [[nodiscard]] QComboBox *Combo(KeySlot slot) const { return m_combos[slot.Index()]; }
     [[nodiscard]] CatalogueKind CatalogueInUse() const;
     void FillLists();
@@ -63,6 +75,12 @@ private:
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
 
     std::filesystem::path m_gameFolder;
+    // The menu file the lists were last filled from or saved to: a save
+    // replaces only that without asking.
+    FileState m_builtFrom;
+    // The choices right after the lists were filled from it: the player has
+    // chosen in the window when the controls hold others.
+    MenuChoices m_builtChoices;
     bool m_nameGameFolder = false;
     std::optional<ChooserHints> m_askForGameFolder;
     const QPixmap m_banner;

@@ -52,7 +52,8 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         dialog.setFilter(dialog.filter() | QDir::Hidden);
         dialog.setSidebarUrls(sidebar);
         if (hints.gone) {
-            AddNote(dialog, NoLongerHoldsGame(*hints.gone));
+            AddNote(dialog, hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                               : DoesNotAnswer(*hints.gone));
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;

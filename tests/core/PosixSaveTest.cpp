@@ -36,7 +36,8 @@ namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
 constexpr std::string_view kSaved = "Radio Menu is now changed";
-const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
+// A whole menu of this program's, which a save replaces without keeping a copy.
+const std::string kOldMenu = test::Fixture("default-all-chosen.menu");
 const MenuChoices kChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, false};
 
 std::string FailedMessage(const std::string &reason) {

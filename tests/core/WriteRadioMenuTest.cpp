@@ -1,10 +1,12 @@
 #include "WriteRadioMenu.h"
 
+#include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -48,8 +50,8 @@ TEST(WriteRadioMenu, CreatesTheFoldersAndTheMenu) {
 TEST(WriteRadioMenu, ReplacesALongerOlderFileWhole) {
     test::TestFolder game;
     game.AddGameExecutable();
-    // One command line makes it a menu of this program's, so no copy is kept.
-    game.WriteFile(kMenu, "\t\t\t\texec \"cmd vsay_team grenade\"\r\n" + std::string(100000, 'x'));
+    // A menu of this program's with the panel, so no copy is kept.
+    game.WriteFile(kMenu, test::Fixture("voice-manager-panel.menu"));
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     ASSERT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Saved);
     EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), test::Fixture("default.menu"));
@@ -145,7 +147,9 @@ TEST(WriteRadioMenu, KeepsACopyOfAMenuItCannotRead) {
         {"hand_made", "menuDef { name radio }\r\n", true},
         {"line_feeds_only", lfOnly, true},
         {"own_menu", ownMenu, false},
-        {"only_a_marker_line", "// SoF2 voice manager commands\r\n", false},
+        {"only_a_marker_line", "// SoF2 voice manager commands\r\n", true},
+        {"own_menu_and_a_line_of_the_players", ownMenu + "// mine\r\n", true},
+        {"one_command_line", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", true},
         {"empty", "", false},
     };
     const fs::path backup = fs::path(kMenu) += ".bak";
@@ -246,6 +250,66 @@ TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
         expected += "base/mp/ui/" + name + "\n";
     }
     EXPECT_EQ(game.Listing(), expected);
+}
+
+// A save told what the menu was when the window read it replaces only that.
+// Anything since (another window's save, an editor's, the same bytes in another
+// file, a menu removed or put there) stops it before it writes anything, with
+// what it found; a save told that replaces it.
+TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
+    const std::string theirs = test::Fixture("voice-manager-panel.menu");
+    const std::string start = test::Fixture("default-all-chosen.menu");
+    struct Case {
+        const char *name;
+        std::optional<std::string> before;
+        std::function<void(const test::TestFolder &)> meanwhile;
+    };
+    const auto replaceWith = [](std::string bytes) {
+        return [bytes](const test::TestFolder &game) {
+            // A new file that takes the menu's name, as editors and saves do.
+            game.WriteFile("base/mp/ui/new.menu", bytes);
+            fs::rename(game.Path() / "base/mp/ui/new.menu", game.Path() / kMenu);
+        };
+    };
+    const Case cases[] = {
+        {"another_save", start, replaceWith(theirs)},
+        {"written_in_place", start,
+         [&theirs](const test::TestFolder &game) { game.WriteFile(kMenu, theirs); }},
+        {"the_same_bytes_in_another_file", start, replaceWith(start)},
+        {"removed", start, [](const test::TestFolder &game) { fs::remove(game.Path() / kMenu); }},
+        {"put_where_there_was_none", std::nullopt, replaceWith(theirs)},
+    };
+    const MenuChoices mine{CatalogueKind::Default, {12}, true};
+    for (const Case &change : cases) {
+        SCOPED_TRACE(change.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        fs::create_directories(game.Path() / "base/mp/ui");
+        if (change.before) {
+            game.WriteFile(kMenu, *change.before);
+        }
+        const LoadedMenu loaded = ReadRadioMenu(game.Path());
+        EXPECT_EQ(loaded.file.Exists(), change.before.has_value());
+        change.meanwhile(game);
+        const std::string snapshot = game.Snapshot();
+
+        const SaveOutcome refused = WriteRadioMenu(mine, game.Path(), loaded.file);
+        EXPECT_EQ(refused.result, SaveOutcome::Result::MenuChanged);
+        EXPECT_EQ(game.Snapshot(), snapshot);
+        ASSERT_TRUE(refused.menu);
+        EXPECT_EQ(*refused.menu, ReadRadioMenu(game.Path()).file);
+
+        const SaveOutcome agreed = WriteRadioMenu(mine, game.Path(), refused.menu);
+        EXPECT_EQ(agreed.result, SaveOutcome::Result::Saved) << agreed.message;
+        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(mine));
+        // What the save left is what the next one expects, and nothing else.
+        ASSERT_TRUE(agreed.menu);
+        EXPECT_EQ(*agreed.menu, ReadRadioMenu(game.Path()).file);
+        EXPECT_EQ(WriteRadioMenu(mine, game.Path(), loaded.file).result,
+                  SaveOutcome::Result::MenuChanged);
+        EXPECT_EQ(WriteRadioMenu(mine, game.Path(), agreed.menu).result,
+                  SaveOutcome::Result::Saved);
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -177,7 +178,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
-const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
+// A whole menu of this program's, which a save replaces without keeping a copy.
+const std::string kOldMenu = test::Fixture("default-all-chosen.menu");
 
 class LateErrors : public testing::Test {
 protected:
@@ -298,21 +300,21 @@ TEST_F(LateErrors, TheNewFileIsFlushedToDiskAtItsFinalSize) {
 TEST_F(LateErrors, EveryFileASaveCreatesStartsPrivate) {
     struct Case {
         const char *name;
-        const char *menu;
+        std::optional<std::string> menu;
         bool inPlace;
     };
     const Case cases[] = {
-        {"by_rename", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", false},
+        {"by_rename", kOldMenu, false},
         {"with_a_copy", "a hand-made menu\n", false},
-        {"in_place", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", true},
-        {"first_save", nullptr, false},
+        {"in_place", kOldMenu, true},
+        {"first_save", std::nullopt, false},
     };
     for (const Case &save : cases) {
         SCOPED_TRACE(save.name);
         fs::remove_all(m_game.Path() / "base");
         fs::remove_all(m_game.Path() / "other");
-        if (save.menu != nullptr) {
-            m_game.WriteFile(kMenu, save.menu);
+        if (save.menu) {
+            m_game.WriteFile(kMenu, *save.menu);
             fs::permissions(m_game.Path() / kMenu, fs::perms(0644));
         }
         if (save.inPlace) {
@@ -414,12 +416,12 @@ TEST_F(LateErrors, ALockOnATemporaryFileEndsTheWait) {
     const std::string inUse = "it is in use by another program; close it and press OK again";
     struct Case {
         const char *name;
-        const char *menu;
+        std::optional<std::string> menu;
         std::string reason;
     };
     const Case cases[] = {
-        {"first_save", nullptr, inUse},
-        {"by_rename", "\t\t\t\texec \"cmd vsay_team grenade\"\r\n", inUse},
+        {"first_save", std::nullopt, inUse},
+        {"by_rename", kOldMenu, inUse},
         {"with_a_copy", "a hand-made menu\n",
          "the current menu was not written by this program, and it could not be kept as " +
              kMenu.string() + ".bak (" + inUse + ")"},
@@ -427,8 +429,8 @@ TEST_F(LateErrors, ALockOnATemporaryFileEndsTheWait) {
     for (const Case &save : cases) {
         SCOPED_TRACE(save.name);
         fs::remove_all(m_game.Path() / "base");
-        if (save.menu != nullptr) {
-            m_game.WriteFile(kMenu, save.menu);
+        if (save.menu) {
+            m_game.WriteFile(kMenu, *save.menu);
         }
         const std::string before = m_game.Snapshot();
         g_lockNewTemporaries = true;
@@ -447,7 +449,7 @@ TEST_F(LateErrors, ALockOnATemporaryFileEndsTheWait) {
             close(holder);
         }
         g_lockingDescriptors.clear();
-        if (save.menu != nullptr) {
+        if (save.menu) {
             EXPECT_EQ(m_game.Snapshot(), before);
         }
     }

@@ -32,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
-const std::string kOldMenu = "\t\t\t\texec \"cmd vsay_team grenade\"\r\n";
+// A whole menu of this program's, which a save replaces without keeping a copy.
+const std::string kOldMenu = test::Fixture("default-all-chosen.menu");
 constexpr std::string_view kSaved = "Radio Menu is now changed";
 const MenuChoices kChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, false};
 
@@ -533,6 +534,8 @@ TEST_F(Unprivileged, SavesInPlaceWhenOnlyTheFileMayBeWritten) {
 }
 
 TEST_F(Unprivileged, AnInPlaceSaveThatFailsHalfwayPutsTheOldMenuBack) {
+    // Shorter than the new menu, so that the journal takes it within the limit.
+    m_game.WriteFile(kMenu, RenderRadioMenu(MenuChoices{}));
     LockMenuFolder();
     const std::string before = m_game.Snapshot();
     const std::size_t size = RenderRadioMenu(kChoices).size();
@@ -548,7 +551,7 @@ TEST_F(Unprivileged, AnInPlaceSaveThatFailsHalfwayPutsTheOldMenuBack) {
 // The limit also stops the old bytes from going to the journal: then the menu
 // is not touched at all, rather than overwritten without a way back.
 TEST_F(Unprivileged, AnInPlaceSaveThatCannotKeepTheOldMenuAsideChangesNothing) {
-    m_game.WriteFile(kMenu, kOldMenu + std::string(10000, 'x'));
+    ASSERT_GT(kOldMenu.size(), 5000U);
     LockMenuFolder();
     const std::string before = m_game.Snapshot();
     EXPECT_EQ(test::RunInChild([&] {
