@@ -2,8 +2,6 @@
 
 #include "FileHandle.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -14,9 +12,5 @@ namespace varnholt {
 // the flush or at the close. On failure, returns the reason in the operating
 // system's words, with its code; the caller removes the file.
 [[nodiscard]] std::optional<Failure> WriteNewFile(FileHandle file, std::string_view bytes);
-
-// The same, filled with what `source` holds from its current position to its
-// end, read a block at a time.
-[[nodiscard]] std::optional<Failure> CopyIntoNewFile(FileHandle file, std::FILE *source);
 
 } // namespace varnholt
