@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 
+#include "ArgumentText.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
+
+#include <system_error>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -117,15 +120,27 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         if (result.findGame) {
             return Mistake(QStringLiteral("Give either a game folder or --find-game, not both."));
         }
-        const QFileInfo folder(folders.first());
-        if (!folder.exists()) {
-            return Mistake(QStringLiteral("No such folder: %1").arg(folders.first()));
+        // Checked and kept as the path it names, byte for byte.
+        const std::filesystem::path named = ArgumentPath(folders.first());
+        std::error_code error;
+        const std::filesystem::file_status folder = std::filesystem::status(named, error);
+        if (!std::filesystem::exists(folder)) {
+            return Mistake(
+                QStringLiteral("No such folder: %1").arg(ShownArgument(folders.first())));
         }
-        if (!folder.isDir()) {
-            return Mistake(QStringLiteral("Not a folder: %1").arg(folders.first()));
+        if (!std::filesystem::is_directory(folder)) {
+            return Mistake(QStringLiteral("Not a folder: %1").arg(ShownArgument(folders.first())));
         }
-        result.gameFolder =
-            QFileInfo(QDir::cleanPath(folder.absoluteFilePath())).filesystemFilePath();
+        std::filesystem::path absolute = std::filesystem::absolute(named, error).lexically_normal();
+        if (error) {
+            return Mistake(
+                QStringLiteral("No such folder: %1").arg(ShownArgument(folders.first())));
+        }
+        // "game/" names the folder game.
+        if (!absolute.has_filename() && absolute.has_relative_path()) {
+            absolute = absolute.parent_path();
+        }
+        result.gameFolder = std::move(absolute);
     }
     return result;
 }
@@ -150,7 +165,7 @@ QStringList ProgramArguments(int argc, const char *const *argv) {
     LocalFree(wide);
 #else
     for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(ArgumentText(argv[i]));
     }
 #endif
     return arguments;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Display.h"
+#include "DisplayProbe.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +34,8 @@ struct CommandLine {
 // The usage and the options, as --help prints them.
 [[nodiscard]] QString HelpText();
 
-// The program's arguments as the system passed them, in full Unicode.
+// The program's arguments as the system passed them, in full Unicode, and on
+// Linux with every byte kept (see ArgumentText).
 [[nodiscard]] QStringList ProgramArguments(int argc, const char *const *argv);
 
 } // namespace varnholt

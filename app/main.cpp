@@ -1,10 +1,12 @@
 #include "CommandLine.h"
 #include "CommandLineText.h"
-#include "Display.h"
+#include "DisplayProbe.h"
+#include "DisplayTexts.h"
 #include "FindGameFolder.h"
 #include "Form1.h"
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
+#include "StartFailureLine.h"
 #ifdef _WIN32
 #include "StillStyle.h"
 #endif
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -69,12 +72,16 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
-    if (const std::optional<QString> problem = varnholt::DisplayProblem(commandLine.display)) {
+    varnholt::DisplayProbe display = varnholt::ProbeDisplay(commandLine.display);
+    if (const std::optional<QString> problem = varnholt::DisplayProblem(display)) {
         varnholt::ShowCommandLineText(*problem + u'\n', varnholt::CommandLineText::Mistake);
         return 1;
     }
 
+    auto startFailure = std::make_unique<varnholt::StartFailureLine>();
     QApplication application(argc, argv);
+    startFailure.reset();
+    display.connection.reset();
 #ifdef _WIN32
     varnholt::UseStillStyle();
 #endif

@@ -39,7 +39,7 @@ bool HoldsExactly(const fs::path &path, std::string_view bytes) {
     return std::ferror(opened.file.get()) == 0 && held == bytes;
 }
 
-std::optional<std::string> WriteBackupCopy(const fs::path &backup, std::string_view bytes) {
+std::optional<Failure> WriteBackupCopy(const fs::path &backup, std::string_view bytes) {
     std::random_device seed;
     std::minstd_rand numbers(seed());
     fs::path temporaryPath;
@@ -48,11 +48,11 @@ std::optional<std::string> WriteBackupCopy(const fs::path &backup, std::string_v
         temporaryPath = TemporaryNameBeside(backup, numbers());
         file = CreateNewFile(temporaryPath);
         if (!file && errno != EEXIST) {
-            return LastErrorText();
+            return LastFailure();
         }
     }
     if (!file) {
-        return LastErrorText();
+        return LastFailure();
     }
     RemoveUnlessKept temporary(temporaryPath);
     if (auto failure = WriteNewFile(std::move(file), bytes)) {
@@ -63,9 +63,9 @@ std::optional<std::string> WriteBackupCopy(const fs::path &backup, std::string_v
         const DWORD error = GetLastError();
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
             errno = EEXIST; // in the same words as everywhere else
-            return LastErrorText();
+            return LastFailure();
         }
-        return WindowsErrorText(error);
+        return WindowsFailure(error);
     }
     temporary.Keep();
     return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<CopyFailure> KeepCopyIfNeeded(const fs::path &file, std::string_vi
         return std::nullopt;
     }
     if (auto failure = WriteBackupCopy(path, bytes)) {
-        return CopyFailure{CopyFailure::Step::Copying, *failure, path};
+        return CopyFailure{CopyFailure::Step::Copying, failure->reason, path, failure->code};
     }
     copy.emplace(path);
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "FileHandle.h"
 
+#include "FileInUse.h"
+
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -114,17 +116,29 @@ bool CloseChecked(FileHandle file) {
 }
 
 std::string LastErrorText() {
+    if (LastErrorCode() == FailureCode::InUse) {
+        return kInUseByAnotherProgram;
+    }
+    return std::make_error_code(static_cast<std::errc>(errno)).message();
+}
+
+FailureCode LastErrorCode() {
+    if (errno != EACCES) {
+        return FailureCode::Other;
+    }
 #ifdef _WIN32
     // The C runtime folds a file held open by another program into EACCES;
     // Windows' own code, which it keeps beside errno, tells them apart.
-    if (errno == EACCES) {
-        const std::string text = WindowsErrorText(_doserrno);
-        if (text == kInUseByAnotherProgram) {
-            return text;
-        }
+    if (WindowsErrorCode(_doserrno) == FailureCode::InUse) {
+        return FailureCode::InUse;
     }
 #endif
-    return std::make_error_code(static_cast<std::errc>(errno)).message();
+    return FailureCode::AccessDenied;
+}
+
+Failure LastFailure() {
+    const FailureCode code = LastErrorCode();
+    return {LastErrorText(), code};
 }
 
 } // namespace varnholt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureCode.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,5 +45,11 @@ struct OpenedFile {
 
 // The operating system's words for the current errno, e.g. "Permission denied".
 [[nodiscard]] std::string LastErrorText();
+
+// The code for the current errno.
+[[nodiscard]] FailureCode LastErrorCode();
+
+// The current errno's words and code together.
+[[nodiscard]] Failure LastFailure();
 
 } // namespace varnholt

@@ -10,17 +10,17 @@
 
 namespace varnholt {
 
-std::optional<std::string> LockInTurn(int file) {
+std::optional<Failure> LockInTurn(int file) {
     const auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
     for (;;) {
         if (flock(file, LOCK_EX | LOCK_NB) == 0) {
             return std::nullopt;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            return LastErrorText();
+            return LastFailure();
         }
         if (std::chrono::steady_clock::now() >= giveUp) {
-            return kInUseByAnotherProgram;
+            return Failure{kInUseByAnotherProgram, FailureCode::InUse};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

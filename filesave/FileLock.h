@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FailureCode.h"
+
 #include <chrono>
 #include <optional>
-#include <string>
 
 namespace varnholt {
 
@@ -13,7 +14,8 @@ namespace varnholt {
 inline constexpr std::chrono::milliseconds kLongestLockWait{2000};
 
 // Takes the exclusive lock on the open `file`. Nothing once it is held; else
-// why not: kInUseByAnotherProgram when it stayed taken for kLongestLockWait.
-[[nodiscard]] std::optional<std::string> LockInTurn(int file);
+// why not: kInUseByAnotherProgram and FailureCode::InUse when it stayed taken
+// for kLongestLockWait.
+[[nodiscard]] std::optional<Failure> LockInTurn(int file);
 
 } // namespace varnholt

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FailureCode.h"
+
 #include <filesystem>
 #include <optional>
-#include <string>
 
 namespace varnholt {
 
@@ -12,8 +13,8 @@ namespace varnholt {
 // someone else's link would be root's, in whatever place that link names.
 // Nothing when the folder was made, else why not (one is there already, a
 // parent is missing, a link was refused), in the system's words where it has
-// them.
-[[nodiscard]] std::optional<std::string> MakeFolderBelow(const std::filesystem::path &base,
-                                                         const std::filesystem::path &relative);
+// them, with its code.
+[[nodiscard]] std::optional<Failure> MakeFolderBelow(const std::filesystem::path &base,
+                                                     const std::filesystem::path &relative);
 
 } // namespace varnholt

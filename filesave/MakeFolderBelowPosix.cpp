@@ -9,18 +9,18 @@
 
 namespace varnholt {
 
-std::optional<std::string> MakeFolderBelow(const std::filesystem::path &base,
-                                           const std::filesystem::path &relative) {
+std::optional<Failure> MakeFolderBelow(const std::filesystem::path &base,
+                                       const std::filesystem::path &relative) {
     const WalkedPath walked = WalkBelow(base, relative);
     if (walked.problem) {
-        return walked.problem;
+        return Failure{*walked.problem};
     }
     if (walked.exists) {
         errno = EEXIST;
-        return LastErrorText();
+        return LastFailure();
     }
     if (mkdirat(walked.folder.Get(), walked.name.c_str(), 0777) != 0) {
-        return LastErrorText();
+        return LastFailure();
     }
     return std::nullopt;
 }

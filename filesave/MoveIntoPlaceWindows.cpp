@@ -59,8 +59,8 @@ bool ReplaceExisting(const std::filesystem::path &from, const std::filesystem::p
 
 } // namespace
 
-std::optional<std::string> MoveIntoPlace(const std::filesystem::path &from,
-                                         const std::filesystem::path &to) {
+std::optional<Failure> MoveIntoPlace(const std::filesystem::path &from,
+                                     const std::filesystem::path &to) {
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0) {
@@ -80,7 +80,7 @@ std::optional<std::string> MoveIntoPlace(const std::filesystem::path &from,
             break;
         }
     }
-    return WindowsErrorText(error);
+    return WindowsFailure(error);
 }
 
 } // namespace varnholt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureCode.h"
 #include "FileState.h"
 
 #include <cstddef>
@@ -43,6 +44,8 @@ struct ReadOutcome {
         }
         return state;
     }
+    // When Failed: what decisions take from `reason`.
+    FailureCode code = FailureCode::Other;
 };
 
 // Reads the whole file `relative` below the folder `base`, at most `largest`

@@ -16,16 +16,20 @@ namespace varnholt {
 
 namespace {
 
-ReadOutcome Failed(std::string reason) {
-    return {ReadOutcome::Status::Failed, {}, std::move(reason), false, false, std::nullopt};
+ReadOutcome Failed(Failure failure) {
+    ReadOutcome outcome;
+    outcome.status = ReadOutcome::Status::Failed;
+    outcome.reason = std::move(failure.reason);
+    outcome.code = failure.code;
+    return outcome;
 }
 
 // Puts back what an interrupted save in place left, if it left a journal:
 // under the file's lock, so never while that save still runs. Nothing when the
 // file may be read now; else why not, such as a lock that another program
 // keeps (the journal then stays for a later start).
-std::optional<std::string> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
-                                                Recovery &recovery) {
+std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
+                                            Recovery &recovery) {
     if (!HasJournal(status)) {
         return std::nullopt;
     }
@@ -51,7 +55,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     if (walked.problem) {
-        return Failed(*walked.problem);
+        return Failed({*walked.problem});
     }
     // Something other than a regular file is never opened: opening some
     // devices has effects of their own.
@@ -67,11 +71,11 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
-        return errno == ENOENT ? ReadOutcome{} : Failed(LastErrorText());
+        return errno == ENOENT ? ReadOutcome{} : Failed(LastFailure());
     }
     struct stat status {};
     if (fstat(file.Get(), &status) != 0) {
-        return Failed(LastErrorText());
+        return Failed(LastFailure());
     }
     if (!S_ISREG(status.st_mode)) {
         return {};
@@ -94,7 +98,9 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     }
     outcome.status = ReadOutcome::Status::Failed;
     outcome.bytes.clear();
-    outcome.reason = LastErrorText();
+    const Failure failure = LastFailure();
+    outcome.reason = failure.reason;
+    outcome.code = failure.code;
     return outcome;
 }
 

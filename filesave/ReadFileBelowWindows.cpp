@@ -9,6 +9,20 @@
 
 namespace varnholt {
 
+namespace {
+
+// For the current errno.
+ReadOutcome Failed() {
+    const Failure failure = LastFailure();
+    ReadOutcome outcome;
+    outcome.status = ReadOutcome::Status::Failed;
+    outcome.reason = failure.reason;
+    outcome.code = failure.code;
+    return outcome;
+}
+
+} // namespace
+
 // Windows saves never overwrite in place, so there is no journal to finish.
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
                           std::size_t largest) {
@@ -25,7 +39,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return {};
     }
     if (opened.status == OpenedFile::Status::Failed) {
-        return {ReadOutcome::Status::Failed, {}, LastErrorText(), false, false, std::nullopt};
+        return Failed();
     }
     const FileHandle file = std::move(opened.file);
     // Unbuffered, so that reads go straight into our own buffer.
@@ -44,7 +58,9 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (std::ferror(file.get()) != 0) {
         outcome.status = ReadOutcome::Status::Failed;
         outcome.bytes.clear();
-        outcome.reason = LastErrorText();
+        const Failure failure = LastFailure();
+        outcome.reason = failure.reason;
+        outcome.code = failure.code;
     }
     return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FailureCode.h"
+
 #include <filesystem>
 #include <string>
 
@@ -19,6 +21,8 @@ struct ReplaceFailure {
 
     std::string reason;
     Left left = Left::Unchanged;
+    // What decisions take from `reason`.
+    FailureCode code = FailureCode::Other;
 };
 
 // Why the copy that had to be kept before a replacement was not made; the
@@ -34,6 +38,8 @@ struct CopyFailure {
     Step step = Step::Reading;
     std::string reason;
     std::filesystem::path copy;
+    // What decisions take from `reason`.
+    FailureCode code = FailureCode::Other;
 };
 
 } // namespace varnholt

@@ -37,30 +37,30 @@ FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
 }
 
 // Windows' read-only attribute shows as missing write bits.
-std::optional<std::string> WhyNotWritable(fs::perms permissions) {
+std::optional<Failure> WhyNotWritable(fs::perms permissions) {
     if ((permissions & kAnyWrite) == fs::perms::none) {
-        return "the file is read-only";
+        return Failure{"the file is read-only", FailureCode::ReadOnly};
     }
     return std::nullopt;
 }
 
-ReplaceFailure Unchanged(std::string reason) {
-    return {std::move(reason), ReplaceFailure::Left::Unchanged};
+ReplaceFailure Unchanged(Failure failure) {
+    return {std::move(failure.reason), ReplaceFailure::Left::Unchanged, failure.code};
 }
 
 } // namespace
 
-std::optional<std::string> WhyNotReplaceable(const fs::path &target) {
+std::optional<Failure> WhyNotReplaceable(const fs::path &target) {
     std::error_code error;
     const fs::file_status old = fs::status(target, error);
     if (!fs::exists(old)) {
         return std::nullopt;
     }
     if (fs::is_directory(old)) {
-        return "a folder of that name is in the way";
+        return Failure{"a folder of that name is in the way", FailureCode::NotRegularFile};
     }
     if (!fs::is_regular_file(old)) {
-        return "it is not a regular file";
+        return Failure{"it is not a regular file", FailureCode::NotRegularFile};
     }
     return WhyNotWritable(old.permissions());
 }
@@ -72,7 +72,7 @@ std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_vi
     fs::path temporaryPath;
     FileHandle file = CreateTemporaryBeside(target, temporaryPath);
     if (!file) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     RemoveUnlessKept temporary(temporaryPath);
     if (auto failure = WriteNewFile(std::move(file), bytes)) {

@@ -20,6 +20,6 @@ namespace varnholt {
 // Why ReplaceFile would refuse `target` before it writes anything: a folder or
 // something other than a regular file in its place, a read-only file, or one
 // this process may not write. Nothing when it may go ahead.
-[[nodiscard]] std::optional<std::string> WhyNotReplaceable(const std::filesystem::path &target);
+[[nodiscard]] std::optional<Failure> WhyNotReplaceable(const std::filesystem::path &target);
 
 } // namespace varnholt

@@ -28,10 +28,14 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-ReplaceOutcome Unchanged(std::string reason) {
+ReplaceOutcome Unchanged(std::string reason, FailureCode code = FailureCode::Other) {
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
+    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged, code};
     return outcome;
+}
+
+ReplaceOutcome Unchanged(Failure failure) {
+    return Unchanged(std::move(failure.reason), failure.code);
 }
 
 ReplaceOutcome CopyFailed(CopyFailure failure) {
@@ -164,7 +168,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
         if (created.error == EACCES || created.error == EPERM) {
             return InPlaceInstead{};
         }
-        return Unchanged(std::move(created.reason));
+        return Unchanged(std::move(created.reason), created.code);
     }
     std::optional<TemporaryFile> &file = created.file;
     const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
@@ -180,7 +184,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
         return Unchanged(std::move(*failure));
     }
     if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     file->Placed();
     ReplaceOutcome outcome;
@@ -264,7 +268,7 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
                                          bool onlyIfStillAbsent) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
-        return Unchanged(std::move(created.reason));
+        return Unchanged(std::move(created.reason), created.code);
     }
     std::optional<TemporaryFile> &file = created.file;
     if (auto failure = FillAndFlush(*file, bytes)) {
@@ -273,7 +277,7 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
     // A new file holds nothing but the new bytes: the user's umask decides its
     // mode, given only once it is complete. Drives without Unix modes refuse.
     if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     const int folder = walked.folder.Get();
     bool linked = false;
@@ -283,7 +287,7 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
             return std::nullopt;
         }
         if (!linked && !NeitherLinkNorExclusiveRename(errno)) {
-            return Unchanged(LastErrorText());
+            return Unchanged(LastFailure());
         }
         // A drive that can neither link nor refuse to replace in a rename:
         // looked at once more just before the rename.
@@ -293,7 +297,7 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
         }
     }
     if (!linked && renameat(folder, file->Name().c_str(), folder, walked.name.c_str()) != 0) {
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     file->Placed();
     ReplaceOutcome outcome;
@@ -324,9 +328,11 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         return tooLarge;
     case ReadResult::Failed:
         if (policy.keepCopyFirst) {
-            return CopyFailed(CopyFailure{CopyFailure::Step::Reading, LastErrorText(), {}});
+            const Failure unread = LastFailure();
+            return CopyFailed(
+                CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code});
         }
-        return Unchanged(LastErrorText());
+        return Unchanged(LastFailure());
     }
     if (policy.expected) {
         FileState found{IdentityOf(menu.status), old};
@@ -422,34 +428,35 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
             return std::move(*outcome);
         }
         if (S_ISDIR(walked.status.st_mode)) {
-            return Unchanged("a folder of that name is in the way");
+            return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
         }
         if (!S_ISREG(walked.status.st_mode)) {
-            return Unchanged("it is not a regular file");
+            return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
         }
         // Root may write anything, so a file without any write bit counts as
         // read-only for everyone: replacing it would undo a player's explicit
         // protection.
         if ((walked.status.st_mode & kAnyWrite) == 0) {
-            return Unchanged("the file is read-only");
+            return Unchanged("the file is read-only", FailureCode::ReadOnly);
         }
         Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.IsOpen()) {
-            const std::string reason = LastErrorText();
+            const Failure refused = LastFailure();
             if (errno == EACCES && policy.keepCopyFirst) {
                 // May be written but not read: whether it needs a copy cannot be told.
                 Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
                                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                 if (writable.IsOpen()) {
-                    return CopyFailed(CopyFailure{CopyFailure::Step::Reading, reason, {}});
+                    return CopyFailed(
+                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
                 }
             }
-            return Unchanged(reason);
+            return Unchanged(refused);
         }
         struct stat status {};
         if (fstat(file.Get(), &status) != 0) {
-            return Unchanged(LastErrorText());
+            return Unchanged(LastFailure());
         }
         if (!SameFile(status, walked.status)) {
             continue; // swapped between the look-up and the open

@@ -2,7 +2,6 @@
 
 #include "BackupCopy.h"
 #include "FileHandle.h"
-#include "FileInUse.h"
 #include "FileLock.h"
 #include "RemoveUnlessKept.h"
 #include "ReplaceFile.h"
@@ -20,9 +19,10 @@ namespace varnholt {
 
 namespace {
 
-ReplaceOutcome Unchanged(std::string reason) {
+ReplaceOutcome Unchanged(Failure failure) {
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged};
+    outcome.failure =
+        ReplaceFailure{std::move(failure.reason), ReplaceFailure::Left::Unchanged, failure.code};
     return outcome;
 }
 
@@ -34,8 +34,7 @@ OpenedFile OpenWhenFree(const std::filesystem::path &file) {
     const auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
     for (;;) {
         OpenedFile opened = OpenRegularFile(file);
-        if (opened.status != OpenedFile::Status::Failed ||
-            LastErrorText() != kInUseByAnotherProgram ||
+        if (opened.status != OpenedFile::Status::Failed || LastErrorCode() != FailureCode::InUse ||
             std::chrono::steady_clock::now() >= giveUp) {
             return opened;
         }
@@ -131,7 +130,9 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     }
     case OldBytes::Failed:
         ReplaceOutcome outcome;
-        outcome.copyFailure = CopyFailure{CopyFailure::Step::Reading, LastErrorText(), {}};
+        const Failure unread = LastFailure();
+        outcome.copyFailure =
+            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
         return outcome;
     }
     std::optional<RemoveUnlessKept> copy;

@@ -37,8 +37,8 @@ TemporaryFile::~TemporaryFile() {
 }
 
 NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
-    const auto failed = [](int error, std::string reason) {
-        return NewTemporaryFile{std::nullopt, error, std::move(reason)};
+    const auto failed = [](int error, Failure failure) {
+        return NewTemporaryFile{std::nullopt, error, std::move(failure.reason), failure.code};
     };
     std::random_device seed;
     std::minstd_rand numbers(seed());
@@ -50,7 +50,7 @@ NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
             if (errno == EEXIST) {
                 continue;
             }
-            return failed(errno, LastErrorText());
+            return failed(errno, LastFailure());
         }
         // Another save's clean-up may have taken it before the lock: then the
         // name is gone or another's, and a new one is made.
@@ -62,7 +62,7 @@ NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
         struct stat status {};
         if (fstat(file.Get(), &status) != 0) {
             const int error = errno;
-            const std::string reason = LastErrorText();
+            const Failure reason = LastFailure();
             unlinkat(folder, name.c_str(), 0);
             return failed(error, reason);
         }
@@ -71,7 +71,7 @@ NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
         }
     }
     errno = EEXIST;
-    return failed(EEXIST, LastErrorText());
+    return failed(EEXIST, LastFailure());
 }
 
 std::optional<std::string> FillAndFlush(const TemporaryFile &file, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Descriptor.h"
+#include "FailureCode.h"
 
 #include <optional>
 #include <string>
@@ -32,12 +33,13 @@ private:
     Descriptor m_file;
 };
 
-// A temporary file just made, or why none could be: errno's value and the
-// reason for the player.
+// A temporary file just made, or why none could be: errno's value, the
+// reason for the player and its code.
 struct NewTemporaryFile {
     std::optional<TemporaryFile> file;
     int error = 0;
     std::string reason;
+    FailureCode code = FailureCode::Other;
 };
 
 // Creates a new temporary file beside `target` in `folder`, private (0600)

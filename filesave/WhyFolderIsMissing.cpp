@@ -22,8 +22,8 @@ std::size_t ExistingFolderLevels(const std::filesystem::path &base,
     return existing;
 }
 
-std::optional<std::string> WhyFolderIsMissing(const std::filesystem::path &gameFolder,
-                                              const std::filesystem::path &relative) {
+std::optional<Failure> WhyFolderIsMissing(const std::filesystem::path &gameFolder,
+                                          const std::filesystem::path &relative) {
     namespace fs = std::filesystem;
     fs::path level = gameFolder;
     fs::path shown;
@@ -36,11 +36,11 @@ std::optional<std::string> WhyFolderIsMissing(const std::filesystem::path &gameF
         }
         const std::string folder = "the folder " + shown.string() + " could not be created";
         if (fs::exists(fs::symlink_status(level, error))) {
-            return folder + ": a file of that name is in the way";
+            return Failure{folder + ": a file of that name is in the way"};
         }
         // Trying once more is the one way to learn the system's reason.
-        if (const std::optional<std::string> why = MakeFolderBelow(gameFolder, shown)) {
-            return folder + " (" + *why + ")";
+        if (const std::optional<Failure> why = MakeFolderBelow(gameFolder, shown)) {
+            return Failure{folder + " (" + why->reason + ")", why->code};
         }
     }
     return std::nullopt;

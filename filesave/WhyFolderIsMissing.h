@@ -1,16 +1,17 @@
 #pragma once
 
+#include "FailureCode.h"
+
 #include <filesystem>
 #include <optional>
-#include <string>
 
 namespace varnholt {
 
 // After CreateNewDirectory, which reports nothing: when the folder `relative`
 // below `gameFolder` is still not there, names the first of its levels that
 // could not be made and why, in the operating system's words where it has
-// them. Nothing when every level is a folder.
-[[nodiscard]] std::optional<std::string> WhyFolderIsMissing(const std::filesystem::path &gameFolder,
-                                                            const std::filesystem::path &relative);
+// them, with the code of that failure. Nothing when every level is a folder.
+[[nodiscard]] std::optional<Failure> WhyFolderIsMissing(const std::filesystem::path &gameFolder,
+                                                        const std::filesystem::path &relative);
 
 } // namespace varnholt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureCode.h"
 #include "FileInUse.h"
 
 #include <string>
@@ -10,5 +11,11 @@ namespace varnholt {
 // player is shown them; a file in use (a sharing or lock violation) says so
 // with kInUseByAnotherProgram.
 [[nodiscard]] std::string WindowsErrorText(unsigned long error);
+
+// The code for `error`.
+[[nodiscard]] FailureCode WindowsErrorCode(unsigned long error);
+
+// Both together.
+[[nodiscard]] Failure WindowsFailure(unsigned long error);
 
 } // namespace varnholt

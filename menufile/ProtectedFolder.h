@@ -1,7 +1,8 @@
 #pragma once
 
+#include "FailureCode.h"
+
 #include <filesystem>
-#include <string>
 
 namespace varnholt {
 
@@ -13,9 +14,9 @@ inline constexpr const char *kProtectedFolderAdvice =
     "or install the game outside Program Files.";
 
 // True when a save into `gameFolder` (by default the working directory) was
-// refused for want of permission (`reason`, as the save reported it) and the
+// refused for want of permission (`code`, as the save reported it) and the
 // folder lies in Program Files, which only administrators may change.
 [[nodiscard]] bool RefusedInProtectedFolder(const std::filesystem::path &gameFolder,
-                                            const std::string &reason);
+                                            FailureCode code);
 
 } // namespace varnholt

@@ -1,6 +1,5 @@
 #include "ReadRadioMenu.h"
 
-#include "FileInUse.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
 #include "MenuScript.h"
@@ -63,16 +62,14 @@ private:
     std::array<std::optional<std::string>, KeySlot::kCount> m_ids;
 };
 
-// A save right after this read would write empty lists over the menu: for a
-// menu in use, the advice is to start again once it is free, not to press OK.
-std::string ReadFailureReason(const std::string &reason) {
-    if (reason == kInUseByAnotherProgram) {
+} // namespace
+
+std::string ReadFailureReason(FailureCode code, const std::string &reason) {
+    if (code == FailureCode::InUse) {
         return "it is in use by another program; close it and start Varnholt again";
     }
     return reason;
 }
-
-} // namespace
 
 MenuChoices ParseRadioMenu(std::string_view bytes) {
     ChoicesCollector collector;
@@ -98,7 +95,7 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     case ReadOutcome::Status::TooLarge:
         return unreadable(std::string(menu_format::kTooLarge));
     case ReadOutcome::Status::Failed:
-        return unreadable(ReadFailureReason(read.reason));
+        return unreadable(ReadFailureReason(read.code, read.reason));
     case ReadOutcome::Status::Read:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureCode.h"
 #include "FileState.h"
 #include "MenuChoices.h"
 
@@ -26,6 +27,11 @@ struct LoadedMenu {
 
 // The choices held by the menu text `bytes`, which may be anything at all.
 [[nodiscard]] MenuChoices ParseRadioMenu(std::string_view bytes);
+
+// Why the menu could not be read, as the player is told it: the file layer's
+// `reason`, or for a menu in use (`code`) the advice to start again once it is
+// free, since a save right after this read would write empty lists over it.
+[[nodiscard]] std::string ReadFailureReason(FailureCode code, const std::string &reason);
 
 // Reads base/mp/ui/ingame_radio.menu below `gameFolder` (by default the working
 // directory). A missing file gives the defaults without a problem.

@@ -109,7 +109,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         failed.message += keptAs;
         failed.menu = replaced.placed;
 #ifdef _WIN32
-        if (RefusedInProtectedFolder(gameFolder, replaced.failure->reason)) {
+        if (RefusedInProtectedFolder(gameFolder, replaced.failure->code)) {
             failed.message.append("\n").append(kProtectedFolderAdvice);
         }
 #endif

@@ -1,21 +1,26 @@
 #include "FindGameFolder.h"
 
 #include "FoundGamePicker.h"
-#include "GameFolder.h"
 #include "GameSearch.h"
+#include "HoldsGameWithin.h"
 #include "RememberedGameFolder.h"
 #include "ThisSystemsGamePlaces.h"
+
+#include <utility>
 
 namespace varnholt {
 
 FoundGame FindGameFolder(const GamePlaces &places, QWidget *parent) {
     FoundGame found;
     if (std::optional<std::filesystem::path> remembered = RememberedGameFolder()) {
-        if (GameFolderPresent(*remembered)) {
+        // The same time as the search gives each place.
+        const std::optional<bool> holdsGame = HoldsGameWithin(*remembered, kRootTimeBudget);
+        if (holdsGame.value_or(false)) {
             found.folder = std::move(remembered);
             return found;
         }
         found.hints.gone = std::move(remembered);
+        found.hints.goneAnswered = holdsGame.has_value();
     }
     GameSearchResult search = SearchForGame(places);
     found.hints.places = std::move(search.roots);

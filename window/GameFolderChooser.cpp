@@ -24,7 +24,8 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
             places);
         dialog.SetDirectory(start);
         if (hints.gone) {
-            dialog.AddNote(NoLongerHoldsGame(*hints.gone));
+            dialog.AddNote(hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                              : DoesNotAnswer(*hints.gone));
         }
         if (dialog.exec() != QDialog::Accepted) {
             return std::nullopt;

@@ -15,6 +15,9 @@ struct ChooserHints {
     // A game folder that was used before and no longer holds the game, named
     // in the chooser.
     std::optional<std::filesystem::path> gone;
+    // False when `gone` did not answer in time (a sleeping network drive, a
+    // dead mount), rather than answered without the game.
+    bool goneAnswered = true;
 };
 
 // Asks the player for the game folder with a folder dialog that starts in the

@@ -23,4 +23,9 @@ QString NoLongerHoldsGame(const std::filesystem::path &folder) {
         .arg(ShownFolder(folder), GameExecutableName());
 }
 
+QString DoesNotAnswer(const std::filesystem::path &folder) {
+    return QStringLiteral("The game folder %1 does not answer (a network drive asleep or gone?)")
+        .arg(ShownFolder(folder));
+}
+
 } // namespace varnholt

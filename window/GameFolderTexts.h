@@ -15,4 +15,7 @@ namespace varnholt {
 // "The game folder ... no longer holds SoF2MP.exe"
 [[nodiscard]] QString NoLongerHoldsGame(const std::filesystem::path &folder);
 
+// "The game folder ... does not answer ..."
+[[nodiscard]] QString DoesNotAnswer(const std::filesystem::path &folder);
+
 } // namespace varnholt

@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QVariant>
+
+#include <system_error>
 
 namespace varnholt {
 
@@ -16,25 +19,45 @@ QSettings UserSettings() {
                      QStringLiteral("Varnholt"));
 }
 
+// As text, which any name Windows can spell and any UTF-8 name keep exactly;
+// a Linux name that is not UTF-8 as its bytes, which the settings file shows
+// with each such byte written \xNN.
+QVariant Stored(const std::filesystem::path &folder) {
+#ifndef _WIN32
+    const QByteArray bytes = QByteArray::fromStdString(folder.native());
+    if (QString::fromUtf8(bytes).toUtf8() != bytes) {
+        return bytes;
+    }
+#endif
+    return QFileInfo(folder).filePath();
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> RememberedGameFolder() {
-    const QString stored = UserSettings().value(kGameFolderKey).toString();
-    if (stored.isEmpty()) {
-        return std::nullopt;
+    const QVariant stored = UserSettings().value(kGameFolderKey);
+    std::filesystem::path folder;
+    if (stored.typeId() == QMetaType::QByteArray) {
+        folder = std::filesystem::path(stored.toByteArray().toStdString());
+    } else if (const QString text = stored.toString(); !text.isEmpty()) {
+#ifdef _WIN32
+        folder = std::filesystem::path(text.toStdWString()); // exactly, lone surrogates too
+#else
+        folder = QFileInfo(text).filesystemFilePath();
+#endif
     }
-    const QFileInfo folder(stored);
     // A relative entry would depend on where the program is started.
-    if (!folder.isAbsolute()) {
+    if (!folder.is_absolute()) {
         return std::nullopt;
     }
-    return folder.filesystemFilePath();
+    return folder;
 }
 
 bool RememberGameFolder(const std::filesystem::path &gameFolder) {
     QSettings settings = UserSettings();
-    // Stored as text, so any folder name the file system can spell round-trips.
-    settings.setValue(kGameFolderKey, QFileInfo(gameFolder).absoluteFilePath());
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(gameFolder, error);
+    settings.setValue(kGameFolderKey, Stored(error ? gameFolder : absolute));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
+#include "ArgumentText.h"
 #include "CommandLineText.h"
-#include "Display.h"
+#include "DisplayProbe.h"
+#include "DisplayTexts.h"
 
 #include "TestFolder.h"
 
@@ -9,16 +11,22 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 Q_DECLARE_METATYPE(varnholt::CommandLine::Request)
@@ -94,6 +102,77 @@ std::string XSocket(int display) {
     return "/tmp/.X11-unix/X" + std::to_string(display);
 }
 
+// Stand-in X servers on listening sockets: each new connection is given the
+// header of the answer to a connection setup, accepting it or refusing it with
+// a reason, or saying nothing, and is closed. A listening socket that is never served stands in
+// for a server that does not answer.
+class StandInXServers {
+public:
+    StandInXServers() = default;
+    StandInXServers(const StandInXServers &) = delete;
+    StandInXServers &operator=(const StandInXServers &) = delete;
+    ~StandInXServers() { Stop(); }
+
+    void Serve(int accepting, int refusing, int closing) {
+        m_thread = std::thread([this, accepting, refusing, closing] {
+            std::vector<pollfd> sockets{
+                {accepting, POLLIN, 0}, {refusing, POLLIN, 0}, {closing, POLLIN, 0}};
+            while (!m_stop) {
+                if (poll(sockets.data(), sockets.size(), 20) <= 0) {
+                    continue;
+                }
+                for (const pollfd &socket : sockets) {
+                    if ((socket.revents & POLLIN) != 0) {
+                        Answer(socket.fd, socket.fd == accepting  ? Reply::Accept
+                                          : socket.fd == refusing ? Reply::Refuse
+                                                                  : Reply::None);
+                    }
+                }
+            }
+        });
+    }
+
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    static constexpr std::string_view kReason = "No protocol specified";
+
+private:
+    enum class Reply { Accept, Refuse, None };
+
+    static void Answer(int listening, Reply reply) {
+        const int client = ::accept(listening, nullptr, nullptr);
+        if (client < 0) {
+            return;
+        }
+        // Read first: a socket closed with unread data resets the connection.
+        std::array<char, 4096> setup{};
+        if (recv(client, setup.data(), setup.size(), 0) < 0) {
+            qWarning("the stand-in X server read nothing: %s", std::strerror(errno));
+        }
+        std::string answer;
+        if (reply == Reply::Accept) {
+            answer = std::string("\1\0\13\0\0\0\0\0", 8);
+        } else if (reply == Reply::Refuse) {
+            answer = std::string(1, '\0') + static_cast<char>(kReason.size()) +
+                     std::string("\13\0\0\0", 4) + static_cast<char>((kReason.size() + 3) / 4) +
+                     '\0' + std::string(kReason);
+            answer.resize(8 + (kReason.size() + 3) / 4 * 4, '\0');
+        }
+        if (!answer.empty() && send(client, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
+            qWarning("the stand-in X server could not answer: %s", std::strerror(errno));
+        }
+        close(client);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class CommandLineTest : public QObject {
@@ -104,6 +183,7 @@ private slots:
     void cleanupTestCase();
     void parse_data();
     void parse();
+    void folderNamesAreBytes();
     void platformOrder_data();
     void platformOrder();
     void display_data();
@@ -111,10 +191,14 @@ private slots:
     void helpInAProportionalFont();
 
 private:
-    // The stand-in X server and compositor, and the X display where none listens.
+    // The stand-in X servers and compositor, and the X display where none listens.
     std::vector<int> m_sockets;
     int m_liveX = -1;
+    int m_refusingX = -1;
+    int m_closingX = -1;
+    int m_silentX = -1;
     int m_deadX = -1;
+    StandInXServers m_servers;
     // Holds the folders the command lines name; the working directory meanwhile.
     test::TestFolder m_root;
     fs::path m_workingDirectory;
@@ -127,19 +211,23 @@ void CommandLineTest::initTestCase() {
     fs::create_directory(m_root.Path() / "no game");
     m_root.WriteFile("file", "");
     fs::create_directory(m_root.Path() / "runtime");
-    // Display numbers far above any a desktop or a test display uses, free
+    // Display numbers far above any a desktop or a test display uses (and
+    // above the one the end-to-end tests keep free), free
     // ones, as other runs of this test may hold some at the same time.
-    for (int display = 4711; display < 4911 && (m_liveX < 0 || m_deadX < 0); ++display) {
-        const bool live = m_liveX < 0;
+    std::vector<int *> wanted{&m_liveX, &m_refusingX, &m_closingX, &m_silentX, &m_deadX};
+    for (int display = 4811; display < 4911 && !wanted.empty(); ++display) {
+        const bool live = wanted.front() != &m_deadX;
         if (!live && fs::exists(XSocket(display))) {
             continue;
         }
         if (const int bound = Bind(XSocket(display), true, live); bound >= 0) {
             m_sockets.push_back(bound);
-            (live ? m_liveX : m_deadX) = display;
+            *wanted.front() = display;
+            wanted.erase(wanted.begin());
         }
     }
-    QVERIFY(m_liveX >= 0 && m_deadX >= 0);
+    QVERIFY(wanted.empty());
+    m_servers.Serve(m_sockets[0], m_sockets[1], m_sockets[2]);
     m_sockets.push_back(Bind((m_root.Path() / "runtime" / "compositor").string(), false, true));
     QVERIFY(m_sockets.back() >= 0);
     m_workingDirectory = fs::current_path();
@@ -147,6 +235,7 @@ void CommandLineTest::initTestCase() {
 }
 
 void CommandLineTest::cleanupTestCase() {
+    m_servers.Stop();
     for (const int bound : m_sockets) {
         close(bound);
     }
@@ -230,6 +319,23 @@ void CommandLineTest::parse() {
     QCOMPARE(parsed.display.xDisplay, xDisplay);
 }
 
+// A Latin-1 name, and bytes that only look like the start of UTF-8, reach
+// the disk as they were given; only the mistake's text shows a stand-in.
+void CommandLineTest::folderNamesAreBytes() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows passes arguments as UTF-16");
+#else
+    for (const std::string name : {"Caf\xe9 Gold", "\xf0\x9f\x98 half", "\xed\xa0\x80 surrogate"}) {
+        m_root.WriteFile(fs::path(name) / "SoF2MP.exe", "MZ");
+        const CommandLine parsed = ParseCommandLine({"varnholt", ArgumentText(name.c_str())});
+        QCOMPARE(parsed.request, Request::Run);
+        QCOMPARE(parsed.gameFolder, std::optional(m_root.Path() / name));
+    }
+    const CommandLine missing = ParseCommandLine({"varnholt", ArgumentText("Caf\xe9 Or")});
+    QCOMPARE(missing.mistake, QStringLiteral("No such folder: Caf\uFFFD Or"));
+#endif
+}
+
 // Qt 6.4's own order (QGuiApplicationPrivate::createPlatformIntegration).
 void CommandLineTest::platformOrder_data() {
     QTest::addColumn<QByteArray>("display");
@@ -288,12 +394,15 @@ void CommandLineTest::display_data() {
     const QString runtime = Text(m_root.Path() / "runtime");
     const QByteArray live = ":" + QByteArray::number(m_liveX);
     const QByteArray dead = ":" + QByteArray::number(m_deadX);
-    const QString deadX = QStringLiteral("the display :%1 named by DISPLAY: /tmp/.X11-unix/X%1: "
-                                         "No such file or directory")
+    const QByteArray refusing = ":" + QByteArray::number(m_refusingX);
+    const QByteArray closing = ":" + QByteArray::number(m_closingX);
+    const QByteArray silent = ":" + QByteArray::number(m_silentX);
+    const QString deadX = QStringLiteral("the display :%1 named by DISPLAY: no server there "
+                                         "(/tmp/.X11-unix/X%1: No such file or directory)")
                               .arg(m_deadX);
     const QString deadWayland =
-        QStringLiteral("the Wayland display gone named by WAYLAND_DISPLAY: %1/gone: No such file "
-                       "or directory")
+        QStringLiteral("the Wayland display gone named by WAYLAND_DISPLAY: no server there "
+                       "(%1/gone: No such file or directory)")
             .arg(runtime);
     const auto row = [](const char *name, const QByteArray &display,
                         const QByteArray &waylandDisplay, const QByteArray &platform,
@@ -312,9 +421,21 @@ void CommandLineTest::display_data() {
     row("no X server", dead, "", "", {}, {}, message(deadX));
     row("not a display name", "nowhere", "", "", {}, {},
         message("the display nowhere named by DISPLAY: not an X display name"));
+    row("X server refusing", refusing, "", "", {}, {},
+        message(QStringLiteral("the display %1 named by DISPLAY: the X server refused this "
+                               "program's authorisation (%2)")
+                    .arg(QString::fromLatin1(refusing),
+                         QString::fromLatin1(StandInXServers::kReason))));
+    row("closed without an answer", closing, "", "", {}, {},
+        message(QStringLiteral("the display %1 named by DISPLAY: no server there (the "
+                               "connection was closed without an answer)")
+                    .arg(QString::fromLatin1(closing))));
+    row("X server silent", silent, "", "", {}, {},
+        message(QStringLiteral("the display %1 named by DISPLAY: no answer within 3 seconds")
+                    .arg(QString::fromLatin1(silent))));
     row("-display before DISPLAY", live, "", "", {}, dead,
-        message(QStringLiteral("the display %1 named by -display: /tmp/.X11-unix/X%2: No such "
-                               "file or directory")
+        message(QStringLiteral("the display %1 named by -display: no server there "
+                               "(/tmp/.X11-unix/X%2: No such file or directory)")
                     .arg(QString::fromLatin1(dead))
                     .arg(m_deadX)));
     row("compositor", dead, "compositor", "", {}, {}, {});
@@ -344,7 +465,10 @@ void CommandLineTest::display() {
                                          QFile::encodeName(Text(m_root.Path() / "runtime")));
     const std::optional<QString> expected =
         problem.isEmpty() ? std::nullopt : std::optional(problem);
-    QCOMPARE(DisplayProblem({platformArgument, xDisplayArgument}), expected);
+    // A silent server is given up on sooner than a player's is.
+    QCOMPARE(DisplayProblem(ProbeDisplay({platformArgument, xDisplayArgument},
+                                         std::chrono::milliseconds(300))),
+             expected);
 }
 
 // A message box shows the help in a proportional font, where columns of spaces

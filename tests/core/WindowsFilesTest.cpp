@@ -1,7 +1,6 @@
 // What only Windows has: file attributes, files held open by other programs
 // and paths longer than MAX_PATH.
 #include "FileInUse.h"
-#include "ProtectedFolder.h"
 #include "ReadRadioMenu.h"
 #include "WindowsErrorText.h"
 #include "WriteRadioMenu.h"
@@ -12,7 +11,6 @@
 
 #include <chrono>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include <windows.h>
@@ -156,25 +154,6 @@ TEST(WindowsFiles, AMenuHeldWithoutSharingForAMomentIsWaitedFor) {
     const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
     other.join();
     EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
-}
-
-// The Program Files advice also follows a refusal to make base, base\mp or
-// base\mp\ui there, not only one to write the menu.
-TEST(WindowsFiles, TheProgramFilesAdviceFollowsAFolderThatCouldNotBeMade) {
-    const wchar_t *programFiles = _wgetenv(L"ProgramFiles");
-    ASSERT_NE(programFiles, nullptr);
-    const fs::path game = fs::path(programFiles) / L"SoF2";
-    const std::string denied = WindowsErrorText(ERROR_ACCESS_DENIED);
-    const std::string runtime = std::make_error_code(std::errc::permission_denied).message();
-    for (const std::string &reason :
-         {denied, runtime, "the folder base could not be created (" + denied + ")",
-          "the folder base\\mp could not be created (" + runtime + ")"}) {
-        SCOPED_TRACE(reason);
-        EXPECT_TRUE(RefusedInProtectedFolder(game, reason));
-        EXPECT_FALSE(RefusedInProtectedFolder(fs::path(L"C:\\Games\\SoF2"), reason));
-    }
-    EXPECT_FALSE(RefusedInProtectedFolder(game, "the folder base could not be created: a file of "
-                                                "that name is in the way"));
 }
 
 TEST(WindowsFiles, PathsLongerThanMaxPathWork) {

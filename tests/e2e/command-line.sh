@@ -71,11 +71,11 @@ unreachable() {
     expect 1 "$*"
     [ "$(cat "$work/err")" = "$expected" ] || fail "$*: said $(cat "$work/err")"
 }
-unreachable "Varnholt could not reach the display :4712 named by DISPLAY: /tmp/.X11-unix/X4712: No such file or directory." \
+unreachable "Varnholt could not reach the display :4712 named by DISPLAY: no server there (/tmp/.X11-unix/X4712: No such file or directory)." \
     DISPLAY=:4712
-unreachable "Varnholt could not reach the Wayland display gone named by WAYLAND_DISPLAY: $work/gone: No such file or directory, nor an X display: DISPLAY is not set." \
+unreachable "Varnholt could not reach the Wayland display gone named by WAYLAND_DISPLAY: no server there ($work/gone: No such file or directory), nor an X display: DISPLAY is not set." \
     WAYLAND_DISPLAY=gone
-unreachable "Varnholt could not reach the Wayland display wayland-0, the default one: $work/wayland-0: No such file or directory, nor the display :4712 named by DISPLAY: /tmp/.X11-unix/X4712: No such file or directory." \
+unreachable "Varnholt could not reach the Wayland display wayland-0, the default one: no server there ($work/wayland-0: No such file or directory), nor the display :4712 named by DISPLAY: no server there (/tmp/.X11-unix/X4712: No such file or directory)." \
     XDG_SESSION_TYPE=wayland DISPLAY=:4712
 
 # With a platform that needs no display, the program starts and runs until ended.

@@ -5,7 +5,9 @@
 // FUSE-driven file systems.
 #include "Journal.h"
 #include "MenuScript.h"
+#include "ReadFileBelow.h"
 #include "ReadRadioMenu.h"
+#include "ReplaceFileBelow.h"
 #include "WriteRadioMenu.h"
 
 #include "ChildProcess.h"
@@ -612,6 +614,46 @@ TEST_F(Unprivileged, UnreadableMenuGivesDefaultsAndSaysWhy) {
     ASSERT_TRUE(loaded.problem.has_value());
     EXPECT_EQ(*loaded.problem, "Could not read " + kMenu.string() +
                                    ": Permission denied.\nThe lists start without choices.");
+}
+
+// The code that decisions take: each way the system refuses this user.
+TEST_F(Unprivileged, EveryDeniedAccessCarriesItsCode) {
+    const fs::path menu = m_game.Path() / kMenu;
+    const auto replace = [this](const ReplacePolicy &policy) {
+        return ReplaceFileBelow(m_game.Path(), kMenu, "new\r\n", policy);
+    };
+    ReplacePolicy copyFirst;
+    copyFirst.keepCopyFirst = [](std::string_view) { return true; };
+
+    fs::permissions(menu, fs::perms::owner_read | fs::perms::others_write);
+    const ReplaceOutcome unwritable = replace(ReplacePolicy{});
+    ASSERT_TRUE(unwritable.failure);
+    EXPECT_EQ(unwritable.failure->code, FailureCode::AccessDenied) << unwritable.failure->reason;
+
+    fs::permissions(menu, fs::perms::owner_write);
+    const ReplaceOutcome unreadable = replace(copyFirst);
+    ASSERT_TRUE(unreadable.copyFailure);
+    EXPECT_EQ(unreadable.copyFailure->code, FailureCode::AccessDenied)
+        << unreadable.copyFailure->reason;
+    const ReadOutcome read = ReadFileBelow(m_game.Path(), kMenu, 1024);
+    ASSERT_EQ(read.status, ReadOutcome::Status::Failed);
+    EXPECT_EQ(read.code, FailureCode::AccessDenied) << read.reason;
+
+    // No new menu may be made in the folder.
+    fs::remove(menu);
+    LockMenuFolder();
+    const ReplaceOutcome uncreated = replace(ReplacePolicy{});
+    ASSERT_TRUE(uncreated.failure);
+    EXPECT_EQ(uncreated.failure->code, FailureCode::AccessDenied) << uncreated.failure->reason;
+
+    // Nor the folder that holds it.
+    fs::permissions(m_game.Path() / kMenu.parent_path(), fs::perms::owner_all);
+    fs::remove_all(m_game.Path() / kMenu.parent_path());
+    fs::permissions(m_game.Path() / kMenu.parent_path().parent_path(),
+                    fs::perms::owner_read | fs::perms::owner_exec);
+    const ReplaceOutcome unmade = replace(ReplacePolicy{});
+    ASSERT_TRUE(unmade.failure);
+    EXPECT_EQ(unmade.failure->code, FailureCode::AccessDenied) << unmade.failure->reason;
 }
 
 } // namespace

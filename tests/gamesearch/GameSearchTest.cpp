@@ -1,5 +1,6 @@
 #include "GameSearch.h"
 #include "GamePlaces.h"
+#include "HoldsGameWithin.h"
 #include "RunUntil.h"
 
 #include "TestFolder.h"
@@ -14,6 +15,9 @@
 #include <thread>
 
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/wait.h>
+#endif
 
 namespace varnholt {
 
@@ -100,6 +104,7 @@ private slots:
     void unreadableFoldersAreSkipped();
     void blockedRootIsGivenUp();
     void rootAtWorkIsWaitedFor();
+    void rememberedFolderIsLookedAtWithin();
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -375,6 +380,20 @@ void GameSearchTest::rootAtWorkIsWaitedFor() {
     const auto results =
         RunUntil(std::move(jobs), {std::chrono::milliseconds(100), std::chrono::minutes(10)});
     QCOMPARE(results, (std::vector<std::optional<int>>{1}));
+}
+
+// The look that answers in time leaves nothing behind (on Linux, no child
+// process); the one that does not is the end-to-end test sleeping-share.sh.
+void GameSearchTest::rememberedFolderIsLookedAtWithin() {
+    const test::TestFolder folder;
+    const TimeBudget budget{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+    QCOMPARE(HoldsGameWithin(folder.Path(), budget), std::optional(false));
+    folder.WriteFile("sof2mp.EXE", "MZ");
+    QCOMPARE(HoldsGameWithin(folder.Path(), budget), std::optional(true));
+    QCOMPARE(HoldsGameWithin(folder.Path() / "gone", budget), std::optional(false));
+#ifdef __linux__
+    QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
+#endif
 }
 
 } // namespace varnholt

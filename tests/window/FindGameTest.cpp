@@ -161,6 +161,7 @@ private slots:
     void rememberedFolderIsUsedWithoutAsking();
     void rememberedEntryNotUsed_data();
     void rememberedEntryNotUsed();
+    void chooserNamesAFolderThatDidNotAnswer();
     void chooserStartsAtHomeAndTakesTheGameFolder();
     void wrongFolderIsRefusedAndAskedAgain();
     void cancelGivesNoFolder_data();
@@ -357,6 +358,20 @@ QPushButton *Ok(const Form1 &form) {
 }
 
 } // namespace
+
+// A remembered folder on a share that stopped answering (the end-to-end test
+// sleeping-share.sh makes one) is named as such, not as one without the game.
+void FindGameTest::chooserNamesAFolderThatDidNotAnswer() {
+    const fs::path asleep = m_home.Path() / "nas" / "SoF2";
+    Player player({m_game.Path()});
+    QCOMPARE(ChooseGameFolder(nullptr, ChooserHints{{}, asleep, false}),
+             std::optional<fs::path>(m_game.Path()));
+    QCOMPARE(player.Seen(),
+             QStringList{ChooserIn(QDir::homePath()) +
+                         QStringLiteral(" note: The game folder %1 does not answer (a network "
+                                        "drive asleep or gone?)")
+                             .arg(Shown(asleep))});
+}
 
 void FindGameTest::oneGameFoundIsUsedWithoutAsking() {
     const fs::path game = InstallGame(m_home.Path(), kSteamGame);

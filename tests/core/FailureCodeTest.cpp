@@ -1,0 +1,170 @@
+// Decisions on a failure are taken on its code, set where the failure is
+// made, and never on its words, which a reworded or translated message would
+// change.
+#include "FailureCode.h"
+#include "FileInUse.h"
+#include "ReadRadioMenu.h"
+#include "ReplaceFileBelow.h"
+#ifdef _WIN32
+#include "ProtectedFolder.h"
+#endif
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include <cstdlib>
+
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace varnholt {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path &kMenu = test::kMenuFile;
+constexpr const char *kStartAgain =
+    "it is in use by another program; close it and start Varnholt again";
+
+TEST(FailureCode, AMenuInUseIsToldSoWhateverTheWords) {
+    const struct {
+        FailureCode code;
+        std::string reason;
+        std::string told;
+    } cases[] = {
+        {FailureCode::InUse, kInUseByAnotherProgram, kStartAgain},
+        {FailureCode::InUse, "", kStartAgain},
+        {FailureCode::InUse, "von einem anderen Programm verwendet", kStartAgain},
+        // The in-use words alone decide nothing.
+        {FailureCode::Other, kInUseByAnotherProgram, kInUseByAnotherProgram},
+        {FailureCode::AccessDenied, "Permission denied", "Permission denied"},
+        {FailureCode::Other, "", ""},
+    };
+    for (const auto &failure : cases) {
+        SCOPED_TRACE(failure.reason);
+        EXPECT_EQ(ReadFailureReason(failure.code, failure.reason), failure.told);
+    }
+}
+
+class ReplaceCodes : public testing::Test {
+protected:
+    void SetUp() override {
+        m_game.WriteFile(kMenu, "old\r\n");
+#ifndef _WIN32
+        setenv("XDG_STATE_HOME", m_state.Path().c_str(), 1);
+#endif
+    }
+#ifndef _WIN32
+    void TearDown() override {
+        unsetenv("XDG_STATE_HOME");
+    }
+#endif
+
+    [[nodiscard]] fs::path Menu() const {
+        return m_game.Path() / kMenu;
+    }
+    [[nodiscard]] ReplaceOutcome Replace() const {
+        return ReplaceFileBelow(m_game.Path(), kMenu, "new\r\n", ReplacePolicy{});
+    }
+
+    test::TestFolder m_game;
+    test::TestFolder m_state;
+};
+
+TEST_F(ReplaceCodes, AReadOnlyMenu) {
+    fs::permissions(Menu(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const ReplaceOutcome outcome = Replace();
+    fs::permissions(Menu(), fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, FailureCode::ReadOnly) << outcome.failure->reason;
+}
+
+TEST_F(ReplaceCodes, AFolderInThePlaceOfTheMenu) {
+    fs::remove(Menu());
+    fs::create_directory(Menu());
+    const ReplaceOutcome outcome = Replace();
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, FailureCode::NotRegularFile) << outcome.failure->reason;
+}
+
+#ifdef _WIN32
+
+TEST_F(ReplaceCodes, AMenuThatAnotherProgramHoldsOpen) {
+    const HANDLE held = CreateFileW(Menu().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ReplaceOutcome outcome = Replace();
+    CloseHandle(held);
+    // Found when the old bytes are read for the copy the policy may ask for.
+    ASSERT_TRUE(outcome.copyFailure);
+    EXPECT_EQ(outcome.copyFailure->code, FailureCode::InUse) << outcome.copyFailure->reason;
+}
+
+// Program Files as the environment names it, apart from the known folders
+// that the code under test asks.
+fs::path ProgramFiles() {
+    const wchar_t *folder = _wgetenv(L"ProgramFiles");
+    return folder != nullptr ? fs::path(folder) : fs::path();
+}
+
+TEST(FailureCode, TheProgramFilesAdviceFollowsADeniedAccessThere) {
+    const fs::path programFiles = ProgramFiles();
+    ASSERT_FALSE(programFiles.empty());
+    std::wstring lower = (programFiles / L"SoF2").native();
+    CharLowerW(lower.data());
+    const struct {
+        const char *what;
+        fs::path folder;
+        FailureCode code;
+        bool advised;
+    } cases[] = {
+        {"denied there", programFiles / L"SoF2", FailureCode::AccessDenied, true},
+        {"denied there, in other case", lower, FailureCode::AccessDenied, true},
+        {"in use there", programFiles / L"SoF2", FailureCode::InUse, false},
+        {"read-only there", programFiles / L"SoF2", FailureCode::ReadOnly, false},
+        {"another failure there", programFiles / L"SoF2", FailureCode::Other, false},
+        {"denied beside it", fs::path(programFiles) += L" Extra\\SoF2", FailureCode::AccessDenied,
+         false},
+        {"denied above it", programFiles / L"..\\Games\\SoF2", FailureCode::AccessDenied, false},
+    };
+    for (const auto &refusal : cases) {
+        SCOPED_TRACE(refusal.what);
+        EXPECT_EQ(RefusedInProtectedFolder(refusal.folder, refusal.code), refusal.advised);
+    }
+}
+
+#else
+
+TEST_F(ReplaceCodes, AMenuThatAnotherProgramKeepsLocked) {
+    const int held = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const ReplaceOutcome outcome = Replace();
+    close(held);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, FailureCode::InUse) << outcome.failure->reason;
+}
+
+TEST_F(ReplaceCodes, AFifoInThePlaceOfTheMenu) {
+    fs::remove(Menu());
+    ASSERT_EQ(mkfifo(Menu().c_str(), 0644), 0);
+    const ReplaceOutcome outcome = Replace();
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, FailureCode::NotRegularFile) << outcome.failure->reason;
+}
+
+#endif
+
+} // namespace
+} // namespace varnholt
