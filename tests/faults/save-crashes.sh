@@ -259,7 +259,17 @@ races() {
                     "$tool" save "$game" 3 2>"$work/said3" &
                 first=$!
                 sleep 0.1
-                "$tool" save "$game" 4 2>"$work/said4" || fail "$where: $(cat "$work/said4")"
+                started=$(date +%s%N)
+                if ! "$tool" save "$game" 4 2>"$work/said4"; then
+                    waited=$((($(date +%s%N) - started) / 1000000))
+                    # A save gives up on a lock held for more than 2 s and says
+                    # the menu is in use: on a busy machine the held-up first
+                    # save can keep it that long. Sooner, or for any other
+                    # reason, the second save must not fail.
+                    if [ "$waited" -lt 1900 ] || ! grep -q "in use" "$work/said4"; then
+                        fail "$where: after $waited ms: $(cat "$work/said4")"
+                    fi
+                fi
                 wait "$first" || fail "$where: the first save: $(cat "$work/said3")"
                 check_race "$case_" "$where"
                 n=$((n + 1))
