@@ -128,6 +128,10 @@ private:
                 const QString answer = Next();
                 if (answer == QLatin1String("Escape")) {
                     QTest::keyClick(box, Qt::Key_Escape);
+                } else if (answer == QLatin1String("Return")) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                } else if (answer == QLatin1String("Close")) {
+                    box->close(); // as the close box does
                 } else {
                     box->findChild<QPushButton *>(answer)->click();
                 }
@@ -261,6 +265,11 @@ void JourneyTest::journeys_data() {
         << QStringList{"A start game", "A choose 1 12", "world edits game", "A ok : Escape",
                        "A ok : Cancel"}
         << QStringList{changed.arg("game"), changed.arg("game")} << -1;
+    QTest::newRow("folder named, another program rewrites the menu, OK, Enter, the close box")
+        << QStringList() << QString()
+        << QStringList{"A start game", "A choose 1 12", "world edits game", "A ok : Return",
+                       "A ok : Close"}
+        << QStringList{changed.arg("game"), changed.arg("game")} << -1;
     QTest::newRow("folder named, another program rewrites the menu, OK, Load, OK")
         << QStringList() << QString()
         << QStringList{"A start game", "A choose 1 12", "world edits game", "A ok : Load", "A ok"}
@@ -360,7 +369,12 @@ void JourneyTest::journeys_data() {
         << QStringList{saved.arg("game") + kept} << -1;
     QTest::newRow("the menu removed since, OK, Replace")
         << QStringList() << QString()
-        << QStringList{"A start game", "world removes game", "A ok : Replace"} << QStringList()
+        << QStringList{"A start game", "world removes game", "A ok : Replace"}
+        << QStringList{QStringLiteral("question: The radio menu in %1 was removed since Varnholt "
+                                      "read it.\nReplace it with the choices in this window, or "
+                                      "load it into the window? Nothing has been saved yet.")
+                           .arg("game"),
+                       saved.arg("game")}
         << advance;
 }
 
