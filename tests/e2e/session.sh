@@ -12,16 +12,21 @@ XDG_CONFIG_HOME="$work/config"
 export XDG_CONFIG_HOME
 settings="$XDG_CONFIG_HOME/Varnholt/Varnholt.conf"
 app_pid=""
+# Further programs a test starts itself, with their output in program-*.log.
+other_pids=""
 xvfb_pid=""
 bus_pid=""
 
 finish() {
     test_status=$?
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    for pid in $other_pids; do
+        kill "$pid" 2>/dev/null || true
+    done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     # A sanitizer build reports into the program's output; any report fails the test.
-    if grep -E "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$work/program.log" 2>/dev/null; then
+    if grep -E "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$work"/program*.log 2>/dev/null; then
         test_status=1
     fi
     rm -rf "$work"
