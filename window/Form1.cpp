@@ -369,7 +369,7 @@ bool Form1::event(QEvent *event) {
     // The banner names the game folder, which leaves the caption and layout as designed.
     if (event->type() == QEvent::ToolTip && m_nameGameFolder) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        const QRect banner(QPoint(0, 0), m_banner.deviceIndependentSize().toSize());
+        const QRect banner = m_bannerArea->geometry();
         if (banner.contains(help->pos())) {
             QToolTip::showText(help->globalPos(), ShownFolder(m_gameFolder), this, banner);
         } else {
