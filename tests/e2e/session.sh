@@ -12,7 +12,8 @@ XDG_CONFIG_HOME="$work/config"
 export XDG_CONFIG_HOME
 settings="$XDG_CONFIG_HOME/Varnholt/Varnholt.conf"
 app_pid=""
-# Further programs a test starts itself, with their output in program-*.log.
+# Further processes a test starts itself, ended with it; a further program
+# writes its output to program-*.log, which is checked as program.log is.
 other_pids=""
 xvfb_pid=""
 bus_pid=""
