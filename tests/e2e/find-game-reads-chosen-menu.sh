@@ -15,10 +15,6 @@ elsewhere="$work/elsewhere"
 mkdir "$elsewhere"
 start_display
 
-wait_for_chooser() {
-    wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
-}
-
 # The chooser keeps no history: the settings folder holds only the program's
 # own file, and the home folder nothing.
 no_traces() {
@@ -26,13 +22,6 @@ no_traces() {
     [ "$written" = ". ./Varnholt ./Varnholt/Varnholt.conf " ] ||
         fail "the settings folder holds $written"
     [ -z "$(ls -A "$HOME")" ] || fail "the home folder holds $(ls -A "$HOME")"
-}
-
-choose() {
-    wait_for_chooser
-    keys ctrl+a
-    xdotool type --delay 10 "$1"
-    keys Return
 }
 
 launch "$elsewhere" --find-game

@@ -98,6 +98,35 @@ keys() {
     xdotool key --delay 30 "$@"
 }
 
+# From OK, chooses catalogue positions $1 (for keys 1..9 and 0) with the
+# keyboard alone, following the focus order: the two options, then the lists
+# from key 0 up to key 1, where the focus stays.
+choose_positions() {
+    reversed=""
+    for position in $1; do reversed="$position $reversed"; done
+    keys Tab Tab
+    for position in $reversed; do
+        keys Tab Home
+        downs=$((position - 1))
+        while [ "$downs" -gt 0 ]; do
+            keys Down
+            downs=$((downs - 1))
+        done
+    done
+}
+
+wait_for_chooser() {
+    wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
+}
+
+# Types a folder into the chooser's name field and presses Return.
+choose() {
+    wait_for_chooser
+    keys ctrl+a
+    xdotool type --delay 10 "$1"
+    keys Return
+}
+
 # Waits for a window with this exact caption other than the main window, and
 # gives it the keyboard.
 wait_for_box() {
