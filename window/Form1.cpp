@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "ApplicationTitle.h"
 #include "Form1Layout.h"
 #include "GameFolderTexts.h"
 #include "KeyListAccessible.h"
@@ -25,8 +26,6 @@ namespace varnholt {
 namespace layout = form1_layout;
 
 namespace {
-
-const QString kApplicationTitle = QStringLiteral("Varnholt");
 
 // Metric-compatible with Arial, and the nearest face of the same size to MS Sans Serif.
 const QString kStandInFace = QStringLiteral("Liberation Sans");
@@ -115,7 +114,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     , m_command1(new QPushButton(QStringLiteral("OK"), this))
     , m_command2(new QPushButton(QStringLiteral("E&xit"), this)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kApplicationTitle);
+    setWindowTitle(ApplicationTitle());
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::Icon())));
     setFont(DesignFont(kDialogFaces, 8, false));
     setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
@@ -267,7 +266,7 @@ void Form1::Command1_Click() {
         }
     }
     const bool ownFailure = outcome->result == SaveOutcome::Result::Failed;
-    ShowMessage(kApplicationTitle, message,
+    ShowMessage(ApplicationTitle(), message,
                 ownFailure ? QMessageBox::Warning : QMessageBox::NoIcon);
 }
 
@@ -292,7 +291,7 @@ bool Form1::TakeChosenFolder(const std::filesystem::path &folder) {
     }
     SetGameFolder(folder);
     const std::optional<QString> problem = LoadMenu();
-    ShowMessage(kApplicationTitle,
+    ShowMessage(ApplicationTitle(),
                 problem.value_or(QStringLiteral("%1 holds a radio menu: the lists now show it.\n"
                                                 "Nothing was saved; OK saves the lists there.")
                                      .arg(ShownFolder(folder))),
@@ -313,7 +312,7 @@ std::optional<SaveOutcome> Form1::AskWhileChanged(SaveOutcome outcome) {
             break;
         case MenuOnDiskAnswer::Load:
             if (const std::optional<QString> problem = LoadMenu()) {
-                ShowMessage(kApplicationTitle, *problem, QMessageBox::Warning);
+                ShowMessage(ApplicationTitle(), *problem, QMessageBox::Warning);
             }
             return std::nullopt;
         case MenuOnDiskAnswer::Cancel:
@@ -370,7 +369,7 @@ bool Form1::event(QEvent *event) {
     // The banner names the game folder, which leaves the caption and layout as designed.
     if (event->type() == QEvent::ToolTip && m_nameGameFolder) {
         const auto *help = static_cast<QHelpEvent *>(event);
-        const QRect banner(QPoint(0, 0), m_banner.deviceIndependentSize().toSize());
+        const QRect banner = m_bannerArea->geometry();
         if (banner.contains(help->pos())) {
             QToolTip::showText(help->globalPos(), ShownFolder(m_gameFolder), this, banner);
         } else {
@@ -393,7 +392,7 @@ void Form1::paintEvent(QPaintEvent *event) {
         QMetaObject::invokeMethod(
             this,
             [this, problem = *std::exchange(m_loadProblem, std::nullopt)] {
-                ShowMessage(kApplicationTitle, problem, QMessageBox::Warning);
+                ShowMessage(ApplicationTitle(), problem, QMessageBox::Warning);
             },
             Qt::QueuedConnection);
     }

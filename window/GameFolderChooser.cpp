@@ -1,5 +1,6 @@
 #include "GameFolderChooser.h"
 
+#include "ApplicationTitle.h"
 #include "GameFolder.h"
 #include "GameFolderChooserDialog.h"
 #include "GameFolderTexts.h"
@@ -35,7 +36,7 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         if (GameFolderPresent(folder)) {
             return folder;
         }
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Varnholt"),
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
                         QStringLiteral("%1 does not hold %2. Choose the SoF2 game folder, the "
                                        "one holding %2.")
                             .arg(QDir::toNativeSeparators(chosen), executable),

@@ -1,5 +1,6 @@
 #include "MenuOnDiskQuestion.h"
 
+#include "ApplicationTitle.h"
 #include "GameFolderTexts.h"
 
 #include <QMessageBox>
@@ -32,7 +33,7 @@ QString Situation(MenuOnDisk situation, const QString &folder) {
 
 MenuOnDiskAnswer AskAboutMenuOnDisk(QWidget *parent, MenuOnDisk situation,
                                     const std::filesystem::path &gameFolder) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Varnholt"),
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(),
                     Situation(situation, ShownFolder(gameFolder)) +
                         QStringLiteral("\nReplace it with the choices in this window, or load it "
                                        "into the window? Nothing has been saved yet."),

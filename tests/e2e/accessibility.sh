@@ -21,17 +21,7 @@ read_keys
 
 # Catalogue positions for keys 1..9 and 0, chosen from key 0 up to key 1.
 positions="1 17 12 21 19 6 3 18 11 8"
-reversed=""
-for position in $positions; do reversed="$position $reversed"; done
-keys Tab Tab
-for position in $reversed; do
-    keys Tab Home
-    downs=$((position - 1))
-    while [ "$downs" -gt 0 ]; do
-        keys Down
-        downs=$((downs - 1))
-    done
-done
+choose_positions "$positions"
 read_keys "$FIXTURES/default-catalogue.tsv" "$positions"
 
 keys Tab Tab Return # past Exit back to OK

@@ -8,18 +8,7 @@ start_program
 
 # Catalogue positions for keys 1..9 and 0.
 positions="1 17 12 21 19 6 3 18 11 8"
-reversed=""
-for position in $positions; do reversed="$position $reversed"; done
-
-keys Tab Tab
-for position in $reversed; do
-    keys Tab Home
-    downs=$((position - 1))
-    while [ "$downs" -gt 0 ]; do
-        keys Down
-        downs=$((downs - 1))
-    done
-done
+choose_positions "$positions"
 keys Tab Tab Return # past Exit back to OK
 press_ok_on_box Varnholt
 same_bytes "$FIXTURES/default-all-chosen.menu" "$menu"

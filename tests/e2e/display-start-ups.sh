@@ -6,8 +6,6 @@
 # that need root (a network namespace, a mount namespace) say so when skipped.
 . "$(dirname "$0")/session.sh"
 : >"$game/SoF2MP.exe"
-servers=""
-trap 'status=$?; for pid in $servers; do kill "$pid" 2>/dev/null || true; done; (exit "$status"); finish' EXIT
 
 milliseconds() {
     echo $(($(date +%s%N) / 1000000))
@@ -18,7 +16,7 @@ start_xvfb() {
     rm -f "$work/xvfb-number"
     exec 3>"$work/xvfb-number"
     Xvfb -displayfd 3 -screen 0 800x600x24 -noreset "$@" >>"$work/xvfb.log" 2>&1 &
-    servers="$servers $!"
+    other_pids="$other_pids $!"
     exec 3>&-
     for _ in $(seq 100); do
         [ -s "$work/xvfb-number" ] && break
@@ -124,7 +122,7 @@ fi
 if command -v weston >/dev/null; then
     weston --no-config --backend=headless-backend.so --socket=wayland-0 --idle-time=0 \
         >"$work/weston.log" 2>&1 &
-    servers="$servers $!"
+    other_pids="$other_pids $!"
     for _ in $(seq 100); do
         [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && break
         sleep 0.05

@@ -3,7 +3,7 @@
 # the game folder. A folder chosen that holds a menu is read into the lists,
 # not written over; the next OK saves what the lists show, and remembers the
 # folder. With choices made in the window first, the player is asked, and
-# Escape leaves that menu alone.
+# Escape leaves that menu alone. Nothing but the program's settings is written.
 . "$(dirname "$0")/session.sh"
 HOME="$work/home"
 export HOME
@@ -15,15 +15,13 @@ elsewhere="$work/elsewhere"
 mkdir "$elsewhere"
 start_display
 
-wait_for_chooser() {
-    wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
-}
-
-choose() {
-    wait_for_chooser
-    keys ctrl+a
-    xdotool type --delay 10 "$1"
-    keys Return
+# The chooser keeps no history: the settings folder holds only the program's
+# own file, and the home folder nothing.
+no_traces() {
+    written="$(cd "$XDG_CONFIG_HOME" && find . | sort | tr '\n' ' ')"
+    [ "$written" = ". ./Varnholt ./Varnholt/Varnholt.conf " ] ||
+        fail "the settings folder holds $written"
+    [ -z "$(ls -A "$HOME")" ] || fail "the home folder holds $(ls -A "$HOME")"
 }
 
 launch "$elsewhere" --find-game
@@ -42,6 +40,7 @@ same_bytes "$FIXTURES/default-all-chosen.menu" "$menu"
 quit_program
 grep -qxF "GameFolder=$game" "$settings" || fail "the game folder was not remembered"
 [ -z "$(ls -A "$elsewhere")" ] || fail "something was written in the working directory"
+no_traces
 
 # Choices first: the chosen folder's menu is not replaced without asking.
 rm -r "$XDG_CONFIG_HOME"
@@ -72,4 +71,5 @@ press_ok_on_box Varnholt
 same_bytes "$FIXTURES/default-all-chosen.menu" "$menu"
 quit_program
 grep -qxF "GameFolder=$game" "$settings" || fail "the working directory was not remembered"
+no_traces
 echo PASS

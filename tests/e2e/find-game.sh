@@ -13,18 +13,6 @@ elsewhere="$work/elsewhere"
 mkdir "$elsewhere"
 start_display
 
-wait_for_chooser() {
-    wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
-}
-
-# Types a folder into the chooser's name field and presses Return.
-choose() {
-    wait_for_chooser
-    keys ctrl+a
-    xdotool type --delay 10 "$1"
-    keys Return
-}
-
 launch "$elsewhere" --find-game
 choose "$elsewhere"
 # The refusal comes before the main window exists.

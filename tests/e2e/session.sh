@@ -12,16 +12,22 @@ XDG_CONFIG_HOME="$work/config"
 export XDG_CONFIG_HOME
 settings="$XDG_CONFIG_HOME/Varnholt/Varnholt.conf"
 app_pid=""
+# Further processes a test starts itself, ended with it; a further program
+# writes its output to program-*.log, which is checked as program.log is.
+other_pids=""
 xvfb_pid=""
 bus_pid=""
 
 finish() {
     test_status=$?
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    for pid in $other_pids; do
+        kill "$pid" 2>/dev/null || true
+    done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
     # A sanitizer build reports into the program's output; any report fails the test.
-    if grep -E "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$work/program.log" 2>/dev/null; then
+    if grep -E "ERROR: [A-Za-z]+Sanitizer|runtime error:" "$work"/program*.log 2>/dev/null; then
         test_status=1
     fi
     rm -rf "$work"
@@ -90,6 +96,35 @@ wait_for_main_window() {
 
 keys() {
     xdotool key --delay 30 "$@"
+}
+
+# From OK, chooses catalogue positions $1 (for keys 1..9 and 0) with the
+# keyboard alone, following the focus order: the two options, then the lists
+# from key 0 up to key 1, where the focus stays.
+choose_positions() {
+    reversed=""
+    for position in $1; do reversed="$position $reversed"; done
+    keys Tab Tab
+    for position in $reversed; do
+        keys Tab Home
+        downs=$((position - 1))
+        while [ "$downs" -gt 0 ]; do
+            keys Down
+            downs=$((downs - 1))
+        done
+    done
+}
+
+wait_for_chooser() {
+    wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
+}
+
+# Types a folder into the chooser's name field and presses Return.
+choose() {
+    wait_for_chooser
+    keys ctrl+a
+    xdotool type --delay 10 "$1"
+    keys Return
 }
 
 # Waits for a window with this exact caption other than the main window, and

@@ -13,8 +13,9 @@ launch "$game"
 wait_for_main_window
 first_window="$main_window"
 first_pid="$app_pid"
-(cd "$game" && exec $PROGRAM) >"$work/second.log" 2>&1 &
+(cd "$game" && exec $PROGRAM) >"$work/program-second.log" 2>&1 &
 second_pid=$!
+other_pids="$second_pid"
 second_window=""
 for _ in $(seq 1000); do
     for window in $(xdotool search --onlyvisible --name '^Varnholt$' 2>/dev/null); do
@@ -109,6 +110,7 @@ for window in "$second_window" "$first_window"; do
     keys Return
 done
 app_pid="$second_pid"
+other_pids=""
 wait_for_exit
 app_pid="$first_pid"
 wait_for_exit

@@ -128,6 +128,10 @@ private:
                 const QString answer = Next();
                 if (answer == QLatin1String("Escape")) {
                     QTest::keyClick(box, Qt::Key_Escape);
+                } else if (answer == QLatin1String("Return")) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                } else if (answer == QLatin1String("Close")) {
+                    box->close(); // as the close box does
                 } else {
                     box->findChild<QPushButton *>(answer)->click();
                 }
@@ -213,12 +217,13 @@ void JourneyTest::init() {
 // Each step is one line: "<window> <action>[ : answer, answer...]". Windows
 // are A and B. Actions: "start plain" (in the folder "game"), "start game"
 // (named on the command line), "start find" (--find-game, from the folder
-// "here", which holds no game), "choose <key> <position>", "transparent", "ok".
+// "here", which holds no game), "choose <key> <position>", "transparent",
+// "voicemanager" (its check box), "ok".
 // The world's steps: "world edits game" (another program writes a hand-edited
 // menu there), "world installs empty" (a menu appears in "empty"), "world removes
 // game". Answers: a folder's name or "cancel" for a chooser; "Return",
 // "Escape", "Other" or "DoubleClick" for the list of found folders; "Replace",
-// "Load", "Cancel" or "Escape" for the question.
+// "Load", "Cancel", "Escape", "Return" or "Close" (its close box) for the question.
 //
 // The folders: "game" holds the game and a menu; "empty" the game and no menu;
 // "wrong" no game; "here" (the working directory) no game. "found" lists the
@@ -261,6 +266,11 @@ void JourneyTest::journeys_data() {
         << QStringList{"A start game", "A choose 1 12", "world edits game", "A ok : Escape",
                        "A ok : Cancel"}
         << QStringList{changed.arg("game"), changed.arg("game")} << -1;
+    QTest::newRow("folder named, another program rewrites the menu, OK, Enter, the close box")
+        << QStringList() << QString()
+        << QStringList{"A start game", "A choose 1 12", "world edits game", "A ok : Return",
+                       "A ok : Close"}
+        << QStringList{changed.arg("game"), changed.arg("game")} << -1;
     QTest::newRow("folder named, another program rewrites the menu, OK, Load, OK")
         << QStringList() << QString()
         << QStringList{"A start game", "A choose 1 12", "world edits game", "A ok : Load", "A ok"}
@@ -276,6 +286,11 @@ void JourneyTest::journeys_data() {
         << QStringList{saved.arg("game"), changed.arg("game"), changed.arg("game"),
                        saved.arg("game")}
         << grenade;
+    QTest::newRow("two windows, the second in the Voice Manager's commands, Load, OK")
+        << QStringList() << QString()
+        << QStringList{"A start game",  "B start game", "B voicemanager", "B choose 2 40",
+                       "A choose 1 12", "A ok",         "B ok : Load",    "B ok"}
+        << QStringList{saved.arg("game"), changed.arg("game"), saved.arg("game")} << grenade;
     QTest::newRow("a menu appears in a folder that had none")
         << QStringList() << QString()
         << QStringList{"A start find : empty", "world installs empty", "A ok : Escape"}
@@ -360,7 +375,12 @@ void JourneyTest::journeys_data() {
         << QStringList{saved.arg("game") + kept} << -1;
     QTest::newRow("the menu removed since, OK, Replace")
         << QStringList() << QString()
-        << QStringList{"A start game", "world removes game", "A ok : Replace"} << QStringList()
+        << QStringList{"A start game", "world removes game", "A ok : Replace"}
+        << QStringList{QStringLiteral("question: The radio menu in %1 was removed since Varnholt "
+                                      "read it.\nReplace it with the choices in this window, or "
+                                      "load it into the window? Nothing has been saved yet.")
+                           .arg("game"),
+                       saved.arg("game")}
         << advance;
 }
 
@@ -469,6 +489,8 @@ void JourneyTest::journeys() {
                     ->setCurrentIndex(words[3].toInt() - 1);
             } else if (action == QLatin1String("transparent")) {
                 form.findChild<QCheckBox *>(QStringLiteral("Check1"))->click();
+            } else if (action == QLatin1String("voicemanager")) {
+                form.findChild<QCheckBox *>(QStringLiteral("Check2"))->click();
             } else {
                 form.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
             }
@@ -501,6 +523,14 @@ void JourneyTest::journeys() {
             const bool loaded = parts.size() > 1 && parts[1].contains(QStringLiteral("Load"));
             if (loaded || folderOf(form) != folderBefore) {
                 shown[who] = {folderOf(form), MenuIn(folderOf(form))};
+            }
+            // Loaded: the lists show the menu now on disk, in its catalogue.
+            if (loaded && shown[who].second) {
+                const MenuChoices onDisk = ParseRadioMenu(*shown[who].second);
+                const MenuChoices inWindow = ShownChoices(form);
+                QVERIFY2(inWindow.catalogue == onDisk.catalogue &&
+                             inWindow.positions == onDisk.positions,
+                         qPrintable(line + ": the lists do not show the menu loaded"));
             }
         }
         QVERIFY2(responder.AllAnswered(), qPrintable(line + ": answers left over"));
