@@ -161,7 +161,6 @@ std::string SectorDigests(std::string_view bytes) {
 struct JournalContents {
     dev_t device = 0;
     ino_t inode = 0;
-    std::string path; // a hint for whoever reads the journal
     std::string oldBytes;
     std::size_t newSize = 0;
     std::string newDigests; // one per sector
@@ -258,7 +257,8 @@ std::optional<JournalContents> Parse(std::string_view text) {
     JournalContents contents;
     contents.device = static_cast<dev_t>(device);
     contents.inode = static_cast<ino_t>(inode);
-    contents.path = text.substr(0, pathSize);
+    // The path is a hint for a person who reads the journal; nothing here
+    // decides on it.
     contents.oldBytes = text.substr(pathSize, oldSize);
     contents.newSize = static_cast<std::size_t>(newSize);
     contents.newDigests = text.substr(pathSize + oldSize);
