@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,12 @@ constexpr std::string_view kFirstLine = "varnholt journal 2\n";
 constexpr std::size_t kSector = 512;
 constexpr std::size_t kDigestSize = 8;
 constexpr mode_t kPrivateFolder = 0700;
+// The longest journal read back: its header (five numbers of at most 20
+// digits), a path of PATH_MAX, the largest old bytes and the digests of the
+// largest new ones. A longer one is never written, as it would not be read.
+constexpr std::size_t kLargestJournal =
+    kFirstLine.size() + 5 * 21 + PATH_MAX + kLargestJournalledFile +
+    (kLargestJournalledFile + kSector - 1) / kSector * kDigestSize;
 
 fs::path HomeInUserDatabase() {
     if (const passwd *entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
@@ -161,7 +168,6 @@ std::string SectorDigests(std::string_view bytes) {
 struct JournalContents {
     dev_t device = 0;
     ino_t inode = 0;
-    std::string path; // a hint for whoever reads the journal
     std::string oldBytes;
     std::size_t newSize = 0;
     std::string newDigests; // one per sector
@@ -258,7 +264,8 @@ std::optional<JournalContents> Parse(std::string_view text) {
     JournalContents contents;
     contents.device = static_cast<dev_t>(device);
     contents.inode = static_cast<ino_t>(inode);
-    contents.path = text.substr(0, pathSize);
+    // The path is a hint for a person who reads the journal; nothing here
+    // decides on it.
     contents.oldBytes = text.substr(pathSize, oldSize);
     contents.newSize = static_cast<std::size_t>(newSize);
     contents.newDigests = text.substr(pathSize + oldSize);
@@ -294,6 +301,11 @@ std::optional<std::string> WriteJournal(const struct stat &file, const fs::path 
     if (!state.folder.IsOpen()) {
         return failed(state.problem);
     }
+    const std::string text =
+        Serialise(file, fs::absolute(path).lexically_normal().string(), oldBytes, newBytes);
+    if (text.size() > kLargestJournal) {
+        return failed("the file is too large for it");
+    }
     const std::string name = JournalName(file);
     const std::string partial = name + ".partial";
     unlinkat(state.folder.Get(), partial.c_str(), 0);
@@ -302,8 +314,6 @@ std::optional<std::string> WriteJournal(const struct stat &file, const fs::path 
     if (!out.IsOpen()) {
         return failed(LastErrorText());
     }
-    const std::string text =
-        Serialise(file, fs::absolute(path).lexically_normal().string(), oldBytes, newBytes);
     if (auto failure = WriteAllAt(out.Get(), 0, text)) {
         unlinkat(state.folder.Get(), partial.c_str(), 0);
         return failed(*failure);
@@ -344,7 +354,7 @@ Recovery RecoverFromJournal(int descriptor, const struct stat &file) {
     }
     const std::string name = JournalName(file);
     std::string text;
-    if (ReadWhole(in.Get(), kLargestJournalledFile + 64 * 1024, text) != ReadResult::Read) {
+    if (ReadWhole(in.Get(), kLargestJournal, text) != ReadResult::Read) {
         return Recovery::NothingToDo;
     }
     const std::optional<JournalContents> contents = Parse(text);

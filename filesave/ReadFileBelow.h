@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace varnholt {
 
@@ -46,6 +47,15 @@ struct ReadOutcome {
     }
     // When Failed: what decisions take from `reason`.
     FailureCode code = FailureCode::Other;
+
+    // Turns the read into `failure`, keeping what it learnt of the file
+    // (which file it is, a journal dealt with) but none of its bytes.
+    void Fail(Failure failure) {
+        status = Status::Failed;
+        bytes.clear();
+        reason = std::move(failure.reason);
+        code = failure.code;
+    }
 };
 
 // Reads the whole file `relative` below the folder `base`, at most `largest`

@@ -18,9 +18,7 @@ namespace {
 
 ReadOutcome Failed(Failure failure) {
     ReadOutcome outcome;
-    outcome.status = ReadOutcome::Status::Failed;
-    outcome.reason = std::move(failure.reason);
-    outcome.code = failure.code;
+    outcome.Fail(std::move(failure));
     return outcome;
 }
 
@@ -96,11 +94,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     case ReadResult::Failed:
         break;
     }
-    outcome.status = ReadOutcome::Status::Failed;
-    outcome.bytes.clear();
-    const Failure failure = LastFailure();
-    outcome.reason = failure.reason;
-    outcome.code = failure.code;
+    outcome.Fail(LastFailure());
     return outcome;
 }
 

@@ -13,11 +13,8 @@ namespace {
 
 // For the current errno.
 ReadOutcome Failed() {
-    const Failure failure = LastFailure();
     ReadOutcome outcome;
-    outcome.status = ReadOutcome::Status::Failed;
-    outcome.reason = failure.reason;
-    outcome.code = failure.code;
+    outcome.Fail(LastFailure());
     return outcome;
 }
 
@@ -56,11 +53,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         outcome.bytes.append(buffer.get(), count);
     }
     if (std::ferror(file.get()) != 0) {
-        outcome.status = ReadOutcome::Status::Failed;
-        outcome.bytes.clear();
-        const Failure failure = LastFailure();
-        outcome.reason = failure.reason;
-        outcome.code = failure.code;
+        outcome.Fail(LastFailure());
     }
     return outcome;
 }

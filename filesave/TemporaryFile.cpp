@@ -91,6 +91,15 @@ std::optional<std::string> FillAndFlush(const TemporaryFile &file, std::string_v
     return std::nullopt;
 }
 
+namespace {
+
+// The errors with which a file system says it has no hard links.
+bool MeansNoHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+} // namespace
+
 bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to) {
     if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
         unlinkat(folder, from.c_str(), 0);
@@ -98,15 +107,15 @@ bool LinkWithoutReplacing(int folder, const std::string &from, const std::string
     }
     // File systems without hard links (FAT, some FUSE drives) rename instead,
     // where they can refuse to replace.
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (!MeansNoHardLinks(errno)) {
         return false;
     }
     return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+// The rename's refusal of the flag comes as EINVAL, or as one of the link's.
 bool NeitherLinkNorExclusiveRename(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
-           error == EPERM;
+    return error == EINVAL || MeansNoHardLinks(error);
 }
 
 void RemoveLeftoverTemporaries(int folder, const std::string &target) {

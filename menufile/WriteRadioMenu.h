@@ -22,7 +22,8 @@ struct SaveOutcome {
     Result result;
     // What the player is told, in every case.
     std::string message;
-    // Saved: the menu file as this save left it. MenuChanged: as it was found.
+    // Saved, or Failed after the save had changed the file: the menu file as
+    // this save left it. MenuChanged: as it was found.
     std::optional<FileState> menu;
 };
 

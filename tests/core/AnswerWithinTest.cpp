@@ -5,6 +5,8 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <cerrno>
+
 #include <sys/wait.h>
 #endif
 
@@ -34,6 +36,12 @@ TEST(AnswerWithin, GivesNothingWhenTheQuestionTakesLongerThanTheLimit) {
         50ms);
     EXPECT_EQ(answer, std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+#ifndef _WIN32
+    // The look left behind is no child of the program's, so it never stays a
+    // zombie once it ends: nothing is left to reap, now or later.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+#endif
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "WriteRadioMenu.h"
 
 #include "Journal.h"
+#include "ReadFileBelow.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +382,32 @@ TEST_F(PosixSave, AJournalForAnotherPathIsNotApplied) {
               std::nullopt);
     (void)ReadRadioMenu(m_game.Path());
     EXPECT_EQ(test::ReadBytes(Menu()), "something else entirely");
+}
+
+// The largest file a journal is kept for, old and new alike: its journal,
+// which also holds the path and a digest of each of the new bytes' sectors,
+// is read back whole and the torn file put right.
+TEST_F(PosixSave, AJournalOfTheLargestFileIsReadBack) {
+    const std::string oldBytes(kLargestJournalledFile, 'o');
+    const std::string newBytes(kLargestJournalledFile, 'n');
+    const std::string torn = newBytes.substr(0, 4096) + oldBytes.substr(4096);
+    m_game.WriteFile(kMenu, oldBytes);
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), oldBytes, newBytes), std::nullopt);
+    WriteBytesTo(Menu(), torn);
+
+    const ReadOutcome read = ReadFileBelow(m_game.Path(), kMenu, 2 * kLargestJournalledFile);
+    EXPECT_TRUE(read.restored);
+    EXPECT_TRUE(test::ReadBytes(Menu()) == oldBytes) << "the torn file was left";
+    EXPECT_EQ(Journals(), "");
+
+    // A journal too long to be read back is never written: the save in place
+    // refuses instead of relying on it.
+    const std::string tooLarge(2 * kLargestJournalledFile, 'o');
+    const std::optional<std::string> refused =
+        WriteJournal(StatusOf(Menu()), Menu(), tooLarge, newBytes);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("too large"), std::string::npos) << *refused;
+    EXPECT_EQ(Journals(), "");
 }
 
 // The state folder holds the menu's old bytes: it is made private, and a
