@@ -313,6 +313,13 @@ std::optional<SaveOutcome> Form1::AskWhileChanged(SaveOutcome outcome) {
         case MenuOnDiskAnswer::Load:
             if (const std::optional<QString> problem = LoadMenu()) {
                 ShowMessage(ApplicationTitle(), *problem, QMessageBox::Warning);
+            } else if (!m_builtFrom.Exists()) {
+                // No menu to show: the lists were emptied, and the player hears why.
+                ShowMessage(ApplicationTitle(),
+                            QStringLiteral("The radio menu in %1 is gone, so the lists are now "
+                                           "empty.\nNothing was saved; OK saves the lists there.")
+                                .arg(ShownFolder(m_gameFolder)),
+                            QMessageBox::NoIcon);
             }
             return std::nullopt;
         case MenuOnDiskAnswer::Cancel:

@@ -25,6 +25,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,12 +62,16 @@ std::optional<std::string> CopyIn(const fs::path &folder) {
 
 // The player in front of whatever the window opens: each chooser, list of
 // found folders and question takes the next answer; plain message boxes are
-// answered with OK. Everything is written down in order.
+// answered with OK. Everything is written down in order. An answer that starts
+// with "world " is no answer: it is what another program does while the next
+// dialog is up, before the player answers it.
 class Responder : public QObject {
 public:
-    Responder(std::deque<QString> answers, std::map<QString, fs::path> folders)
+    Responder(std::deque<QString> answers, std::map<QString, fs::path> folders,
+              std::function<void(const QString &)> world = {})
         : m_answers(std::move(answers))
-        , m_folders(std::move(folders)) {
+        , m_folders(std::move(folders))
+        , m_world(std::move(world)) {
         m_poll.setInterval(0);
         connect(&m_poll, &QTimer::timeout, this, &Responder::Poll);
         m_poll.start();
@@ -78,6 +83,10 @@ public:
 
 private:
     QString Next() {
+        while (!m_answers.empty() && m_answers.front().startsWith(QLatin1String("world "))) {
+            m_world(m_answers.front());
+            m_answers.pop_front();
+        }
         if (m_answers.empty()) {
             return QStringLiteral("Escape");
         }
@@ -146,6 +155,7 @@ private:
     QPointer<QWidget> m_answered;
     std::deque<QString> m_answers;
     std::map<QString, fs::path> m_folders;
+    std::function<void(const QString &)> m_world;
     QStringList m_seen;
     QStringList m_sidebar;
 };
@@ -221,9 +231,11 @@ void JourneyTest::init() {
 // "voicemanager" (its check box), "ok".
 // The world's steps: "world edits game" (another program writes a hand-edited
 // menu there), "world installs empty" (a menu appears in "empty"), "world removes
-// game". Answers: a folder's name or "cancel" for a chooser; "Return",
-// "Escape", "Other" or "DoubleClick" for the list of found folders; "Replace",
-// "Load", "Cancel", "Escape", "Return" or "Close" (its close box) for the question.
+// game", "world uninstalls game" (SoF2MP.exe is removed). Answers: a folder's
+// name or "cancel" for a chooser; "Return", "Escape", "Other" or "DoubleClick"
+// for the list of found folders; "Replace", "Load", "Cancel", "Escape", "Return"
+// or "Close" (its close box) for the question; a world's step, taken while the
+// next dialog is up.
 //
 // The folders: "game" holds the game and a menu; "empty" the game and no menu;
 // "wrong" no game; "here" (the working directory) no game. "found" lists the
@@ -382,6 +394,40 @@ void JourneyTest::journeys_data() {
                            .arg("game"),
                        saved.arg("game")}
         << advance;
+    const QString removed = QStringLiteral("question: The radio menu in %1 was removed since "
+                                           "Varnholt read it.\nReplace it with the choices in "
+                                           "this window, or load it into the window? Nothing has "
+                                           "been saved yet.");
+    const QString lost =
+        QStringLiteral("chooser: The game folder %1 no longer holds SoF2MP.exe").arg("game");
+    QTest::newRow("the menu removed since, OK, Load empties the lists and says why, OK")
+        << QStringList() << QString()
+        << QStringList{"A start game", "world removes game", "A ok : Load", "A ok"}
+        << QStringList{removed.arg("game"),
+                       QStringLiteral("message: The radio menu in %1 is gone, so the lists are "
+                                      "now empty.\nNothing was saved; OK saves the lists there.")
+                           .arg("game"),
+                       saved.arg("game")}
+        << 0;
+    QTest::newRow("a menu written while the question is up, Replace: asked again, not overwritten")
+        << QStringList() << QString()
+        << QStringList{"A start game", "A choose 1 12", "world edits game",
+                       "A ok : world installs game, Replace, Cancel"}
+        << QStringList{changed.arg("game"), changed.arg("game")} << advance;
+    QTest::newRow("a chosen folder's menu written while the question is up, Replace: asked again")
+        << QStringList() << QString()
+        << QStringList{"A start find : cancel", "A choose 1 12",
+                       "A ok : game, world edits game, Replace, Cancel"}
+        << QStringList{"chooser", "chooser", there.arg("game"), changed.arg("game")} << -1;
+    QTest::newRow("the game gone from a folder whose menu was shown, OK into one without a menu")
+        << QStringList() << QStringLiteral("game")
+        << QStringList{"A start find", "world uninstalls game", "A ok : empty"}
+        << QStringList{lost, saved.arg("empty")} << advance;
+    QTest::newRow("the game gone, nothing chosen, OK into a folder with a menu: loaded unasked")
+        << QStringList() << QStringLiteral("game")
+        << QStringList{"A start find", "world installs empty", "world uninstalls game",
+                       "A ok : empty"}
+        << QStringList{lost, loaded.arg("empty")} << advance;
 }
 
 void JourneyTest::journeys() {
@@ -425,6 +471,25 @@ void JourneyTest::journeys() {
         return form.GameFolder().empty() ? fs::current_path() : form.GameFolder();
     };
 
+    // What each folder's menu was before the step, or since the world changed it.
+    std::map<QString, std::optional<std::string>> before;
+    const auto worldActs = [&](const QStringList &words) {
+        const fs::path folder = folders[words[2]];
+        if (words[1] == QLatin1String("edits")) {
+            WriteIn(folder, test::kMenuFile, HandEdited());
+        } else if (words[1] == QLatin1String("protects")) {
+            fs::permissions(folder / test::kMenuFile,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        } else if (words[1] == QLatin1String("installs")) {
+            WriteIn(folder, test::kMenuFile, kGameMenu);
+        } else if (words[1] == QLatin1String("uninstalls")) {
+            fs::remove(folder / "SoF2MP.exe");
+        } else {
+            fs::remove(folder / test::kMenuFile);
+        }
+        before[words[2]] = MenuIn(folder);
+    };
+
     for (const QString &line : steps) {
         const QStringList parts = line.split(QStringLiteral(" : "));
         std::deque<QString> answers;
@@ -434,25 +499,16 @@ void JourneyTest::journeys() {
             }
         }
         const QStringList words = parts[0].split(QLatin1Char(' '));
-        std::map<QString, std::optional<std::string>> before;
+        before.clear();
         for (const auto &[name, folder] : folders) {
             before[name] = MenuIn(folder);
         }
-        Responder responder(answers, folders);
+        Responder responder(answers, folders, [&](const QString &answer) {
+            worldActs(answer.split(QLatin1Char(' ')));
+        });
         const QString who = words[0];
         if (who == QLatin1String("world")) {
-            const fs::path folder = folders[words[2]];
-            if (words[1] == QLatin1String("edits")) {
-                WriteIn(folder, test::kMenuFile, HandEdited());
-            } else if (words[1] == QLatin1String("protects")) {
-                fs::permissions(folder / test::kMenuFile, fs::perms::owner_read |
-                                                              fs::perms::group_read |
-                                                              fs::perms::others_read);
-            } else if (words[1] == QLatin1String("installs")) {
-                WriteIn(folder, test::kMenuFile, kGameMenu);
-            } else {
-                fs::remove(folder / test::kMenuFile);
-            }
+            worldActs(words);
             continue;
         }
         const QString action = words[1];
@@ -524,9 +580,11 @@ void JourneyTest::journeys() {
             if (loaded || folderOf(form) != folderBefore) {
                 shown[who] = {folderOf(form), MenuIn(folderOf(form))};
             }
-            // Loaded: the lists show the menu now on disk, in its catalogue.
-            if (loaded && shown[who].second) {
-                const MenuChoices onDisk = ParseRadioMenu(*shown[who].second);
+            // Loaded: the lists show the menu now on disk, in its catalogue;
+            // none when it is gone.
+            if (loaded) {
+                const MenuChoices onDisk =
+                    shown[who].second ? ParseRadioMenu(*shown[who].second) : MenuChoices{};
                 const MenuChoices inWindow = ShownChoices(form);
                 QVERIFY2(inWindow.catalogue == onDisk.catalogue &&
                              inWindow.positions == onDisk.positions,
