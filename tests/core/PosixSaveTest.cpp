@@ -95,6 +95,20 @@ TEST_F(PosixSave, AMenuWithAnotherHardLinkIsOverwrittenForEveryName) {
     EXPECT_EQ(Journals(), "") << "the journal outlived the save";
 }
 
+// What a save in place leaves is what the window expects next: its next OK
+// replaces it without asking whether another program changed it.
+TEST_F(PosixSave, ASaveInPlaceSaysWhatItPlaced) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    fs::create_hard_link(Menu(), m_game.Path() / "shared.menu");
+    const SaveOutcome first =
+        WriteRadioMenu(kChoices, m_game.Path(), ReadRadioMenu(m_game.Path()).file);
+    ASSERT_EQ(first.message, kSaved);
+    ASSERT_TRUE(first.menu);
+    EXPECT_EQ(*first.menu, ReadRadioMenu(m_game.Path()).file);
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path(), first.menu).message, kSaved);
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / "shared.menu"), RenderRadioMenu(MenuChoices{}));
+}
+
 // A save killed after the copy was made leaves it; the next save must not be
 // refused because of it.
 TEST_F(PosixSave, AnExistingCopyWithTheSameBytesCountsAsMade) {

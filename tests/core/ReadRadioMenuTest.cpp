@@ -1,6 +1,7 @@
 #include "ReadRadioMenu.h"
 
 #include "FileHandle.h"
+#include "MenuFormat.h"
 #include "MenuLines.h"
 #include "TestFolder.h"
 
@@ -158,6 +159,21 @@ TEST(ReadRadioMenu, MissingMenuGivesDefaultsQuietly) {
     const LoadedMenu loaded = ReadRadioMenu(game.Path());
     EXPECT_EQ(loaded.choices, MenuChoices{});
     EXPECT_EQ(loaded.problem, std::nullopt);
+}
+
+// A menu that is there but cannot be read is still a file: a save told to
+// expect it stops at any menu, never only at one that appeared.
+TEST(ReadRadioMenu, AMenuThatCannotBeReadIsStillAFile) {
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(test::kMenuFile, std::string(menu_format::kLargestMenu + 1, '/'));
+    const LoadedMenu loaded = ReadRadioMenu(game.Path());
+    ASSERT_TRUE(loaded.problem.has_value());
+    EXPECT_TRUE(loaded.file.Exists());
+    EXPECT_EQ(loaded.file.bytes, std::nullopt);
+    // The same file once it can be read: the same identity.
+    game.WriteFile(test::kMenuFile, "");
+    EXPECT_EQ(loaded.file.identity, ReadRadioMenu(game.Path()).file.identity);
 }
 
 TEST(ReadRadioMenu, FolderInPlaceOfTheMenuCountsAsMissing) {

@@ -250,6 +250,22 @@ TEST_F(LateErrors, AFailedFolderFlushIsReported) {
     EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), test::Fixture("default.menu"));
 }
 
+// The failed save's menu is the one on disk now: the window remembers it, and
+// its next OK replaces it without asking whether another program changed it.
+TEST_F(LateErrors, AFailedSaveThatPlacedTheMenuSaysWhatItPlaced) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    g_failFolderFlushes = true;
+    const SaveOutcome failed =
+        WriteRadioMenu(MenuChoices{}, m_game.Path(), ReadRadioMenu(m_game.Path()).file);
+    ASSERT_EQ(failed.result, SaveOutcome::Result::Failed);
+    g_failFolderFlushes = false;
+    ASSERT_TRUE(failed.menu);
+    EXPECT_EQ(*failed.menu, ReadRadioMenu(m_game.Path()).file);
+    const SaveOutcome next =
+        WriteRadioMenu(MenuChoices{CatalogueKind::Default, {12}, true}, m_game.Path(), failed.menu);
+    EXPECT_EQ(next.message, "Radio Menu is now changed");
+}
+
 // Each fault on both paths: by rename, and in place (a menu with a second hard
 // link is overwritten, so that both names see the new menu).
 TEST_F(LateErrors, AFailureBeforeTheMenuIsReplacedChangesNothingAndLeavesNothing) {
