@@ -3,6 +3,7 @@
 #include "CommandLineText.h"
 #include "DisplayProbe.h"
 #include "DisplayTexts.h"
+#include "XHandshake.h"
 
 #include "TestFolder.h"
 
@@ -11,7 +12,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(varnholt::CommandLine::Request)
@@ -98,8 +103,46 @@ int Bind(const std::string &path, bool abstract, bool listening) {
     return bound;
 }
 
+// A socket listening on the loopback address at `port`, or -1 when it is taken.
+int ListenOnLoopback(int port) {
+    const int bound = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bound < 0) {
+        qFatal("no socket: %s", std::strerror(errno));
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(bound, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        listen(bound, 16) != 0) {
+        close(bound);
+        return -1;
+    }
+    return bound;
+}
+
 std::string XSocket(int display) {
     return "/tmp/.X11-unix/X" + std::to_string(display);
+}
+
+// One entry of an X authority file as the X library reads it: the family, then
+// each field after its length, big-endian. For a server on this host.
+std::string LocalAuthority(int display, std::string_view kind, std::string_view data) {
+    std::array<char, 256> host{};
+    gethostname(host.data(), host.size() - 1);
+    const std::string number = std::to_string(display);
+    std::string entry;
+    const auto add16 = [&entry](std::size_t value) {
+        entry += static_cast<char>((value >> 8) & 0xff);
+        entry += static_cast<char>(value & 0xff);
+    };
+    add16(256); // FamilyLocal
+    for (const std::string_view field :
+         {std::string_view(host.data()), std::string_view(number), kind, data}) {
+        add16(field.size());
+        entry += field;
+    }
+    return entry;
 }
 
 // Stand-in X servers on listening sockets: each new connection is given the
@@ -113,19 +156,22 @@ public:
     StandInXServers &operator=(const StandInXServers &) = delete;
     ~StandInXServers() { Stop(); }
 
-    void Serve(int accepting, int refusing, int closing) {
-        m_thread = std::thread([this, accepting, refusing, closing] {
-            std::vector<pollfd> sockets{
-                {accepting, POLLIN, 0}, {refusing, POLLIN, 0}, {closing, POLLIN, 0}};
+    // Accept; refuse; close without a word; accept, a byte at a time.
+    enum class Reply { Accept, Refuse, None, AcceptInPieces };
+
+    void Serve(std::vector<std::pair<int, Reply>> servers) {
+        m_thread = std::thread([this, servers = std::move(servers)] {
+            std::vector<pollfd> sockets;
+            for (const auto &[listening, reply] : servers) {
+                sockets.push_back({listening, POLLIN, 0});
+            }
             while (!m_stop) {
                 if (poll(sockets.data(), sockets.size(), 20) <= 0) {
                     continue;
                 }
-                for (const pollfd &socket : sockets) {
-                    if ((socket.revents & POLLIN) != 0) {
-                        Answer(socket.fd, socket.fd == accepting  ? Reply::Accept
-                                          : socket.fd == refusing ? Reply::Refuse
-                                                                  : Reply::None);
+                for (std::size_t i = 0; i < sockets.size(); ++i) {
+                    if ((sockets[i].revents & POLLIN) != 0) {
+                        Answer(sockets[i].fd, servers[i].second);
                     }
                 }
             }
@@ -142,8 +188,6 @@ public:
     static constexpr std::string_view kReason = "No protocol specified";
 
 private:
-    enum class Reply { Accept, Refuse, None };
-
     static void Answer(int listening, Reply reply) {
         const int client = ::accept(listening, nullptr, nullptr);
         if (client < 0) {
@@ -151,11 +195,16 @@ private:
         }
         // Read first: a socket closed with unread data resets the connection.
         std::array<char, 4096> setup{};
-        if (recv(client, setup.data(), setup.size(), 0) < 0) {
+        const ssize_t read = recv(client, setup.data(), setup.size(), 0);
+        if (read < 0) {
             qWarning("the stand-in X server read nothing: %s", std::strerror(errno));
         }
+        if (read == 0) {
+            close(client); // gone without a setup: nobody to answer
+            return;
+        }
         std::string answer;
-        if (reply == Reply::Accept) {
+        if (reply == Reply::Accept || reply == Reply::AcceptInPieces) {
             answer = std::string("\1\0\13\0\0\0\0\0", 8);
         } else if (reply == Reply::Refuse) {
             answer = std::string(1, '\0') + static_cast<char>(kReason.size()) +
@@ -163,8 +212,15 @@ private:
                      '\0' + std::string(kReason);
             answer.resize(8 + (kReason.size() + 3) / 4 * 4, '\0');
         }
-        if (!answer.empty() && send(client, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
-            qWarning("the stand-in X server could not answer: %s", std::strerror(errno));
+        // In pieces: each byte on its own, after the last one was surely read.
+        const std::size_t piece = reply == Reply::AcceptInPieces ? 1 : answer.size();
+        for (std::size_t at = 0; at < answer.size(); at += piece) {
+            if (piece < answer.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (send(client, answer.data() + at, piece, MSG_NOSIGNAL) < 0) {
+                qWarning("the stand-in X server could not answer: %s", std::strerror(errno));
+            }
         }
         close(client);
     }
@@ -188,6 +244,9 @@ private slots:
     void platformOrder();
     void display_data();
     void display();
+    void displaysLeftToQt_data();
+    void displaysLeftToQt();
+    void handshakeThroughSignals();
     void helpInAProportionalFont();
 
 private:
@@ -196,7 +255,10 @@ private:
     int m_liveX = -1;
     int m_refusingX = -1;
     int m_closingX = -1;
+    int m_piecemealX = -1;
     int m_silentX = -1;
+    // Served on the loopback address only, none on its local sockets.
+    int m_tcpX = -1;
     int m_deadX = -1;
     StandInXServers m_servers;
     // Holds the folders the command lines name; the working directory meanwhile.
@@ -214,7 +276,8 @@ void CommandLineTest::initTestCase() {
     // Display numbers far above any a desktop or a test display uses (and
     // above the one the end-to-end tests keep free), free
     // ones, as other runs of this test may hold some at the same time.
-    std::vector<int *> wanted{&m_liveX, &m_refusingX, &m_closingX, &m_silentX, &m_deadX};
+    std::vector<int *> wanted{&m_liveX,      &m_refusingX, &m_closingX,
+                              &m_piecemealX, &m_silentX,   &m_deadX};
     for (int display = 4811; display < 4911 && !wanted.empty(); ++display) {
         const bool live = wanted.front() != &m_deadX;
         if (!live && fs::exists(XSocket(display))) {
@@ -227,7 +290,31 @@ void CommandLineTest::initTestCase() {
         }
     }
     QVERIFY(wanted.empty());
-    m_servers.Serve(m_sockets[0], m_sockets[1], m_sockets[2]);
+    using Reply = StandInXServers::Reply;
+    std::vector<std::pair<int, Reply>> servers{{m_sockets[0], Reply::Accept},
+                                               {m_sockets[1], Reply::Refuse},
+                                               {m_sockets[2], Reply::None},
+                                               {m_sockets[3], Reply::AcceptInPieces}};
+    // Its abstract socket only bound, so that it refuses, and none in the folder.
+    for (int display = 4811; display < 4911 && m_tcpX < 0; ++display) {
+        if (fs::exists(XSocket(display))) {
+            continue;
+        }
+        const int local = Bind(XSocket(display), true, false);
+        if (local < 0) {
+            continue;
+        }
+        const int tcp = ListenOnLoopback(6000 + display);
+        if (tcp < 0) {
+            close(local);
+            continue;
+        }
+        m_sockets.insert(m_sockets.end(), {local, tcp});
+        servers.emplace_back(tcp, Reply::Accept);
+        m_tcpX = display;
+    }
+    QVERIFY(m_tcpX >= 0);
+    m_servers.Serve(std::move(servers));
     m_sockets.push_back(Bind((m_root.Path() / "runtime" / "compositor").string(), false, true));
     QVERIFY(m_sockets.back() >= 0);
     m_workingDirectory = fs::current_path();
@@ -325,7 +412,11 @@ void CommandLineTest::folderNamesAreBytes() {
 #ifdef Q_OS_WIN
     QSKIP("Windows passes arguments as UTF-16");
 #else
-    for (const std::string name : {"Caf\xe9 Gold", "\xf0\x9f\x98 half", "\xed\xa0\x80 surrogate"}) {
+    // Overlong forms are no UTF-8 either: each of their bytes is kept as it is.
+    for (const std::string name :
+         {"Caf\xe9 Gold", "\xf0\x9f\x98 half", "\xed\xa0\x80 surrogate", "\xc0\xaf overlong",
+          "\xc1\xbf overlong", "\xe0\x9f\xbf overlong",
+          "\xf0\x9f\x92\x80 beyond the first plane"}) {
         m_root.WriteFile(fs::path(name) / "SoF2MP.exe", "MZ");
         const CommandLine parsed = ParseCommandLine({"varnholt", ArgumentText(name.c_str())});
         QCOMPARE(parsed.request, Request::Run);
@@ -333,6 +424,11 @@ void CommandLineTest::folderNamesAreBytes() {
     }
     const CommandLine missing = ParseCommandLine({"varnholt", ArgumentText("Caf\xe9 Or")});
     QCOMPARE(missing.mistake, QStringLiteral("No such folder: Caf\uFFFD Or"));
+    // A character beyond the first plane shows whole, though the low half of its
+    // pair lies where the stand-ins do.
+    const CommandLine beyond =
+        ParseCommandLine({"varnholt", ArgumentText("\xf0\x9f\x92\x80 \xe9")});
+    QCOMPARE(beyond.mistake, QStringLiteral("No such folder: \U0001F480 \uFFFD"));
 #endif
 }
 
@@ -418,6 +514,14 @@ void CommandLineTest::display_data() {
     row("nothing", "", "", "", {}, {}, QString::fromLatin1(kNoDisplayMessage));
     row("X server", live, "", "", {}, {}, {});
     row("X server in a screen's name", live + ".0", "", "", {}, {}, {});
+    row("X server on the local socket, named unix:N", "unix" + live, "", "", {}, {}, {});
+    row("X server on the local socket, named unix/:N", "unix/" + live, "", "", {}, {}, {});
+    row("X server on the loopback only, named :N", ":" + QByteArray::number(m_tcpX), "", "", {}, {},
+        {});
+    row("X server on the loopback only, named tcp/localhost:N",
+        "tcp/localhost:" + QByteArray::number(m_tcpX), "", "", {}, {}, {});
+    row("X server answering a byte at a time", ":" + QByteArray::number(m_piecemealX), "", "", {},
+        {}, {});
     row("no X server", dead, "", "", {}, {}, message(deadX));
     row("not a display name", "nowhere", "", "", {}, {},
         message("the display nowhere named by DISPLAY: not an X display name"));
@@ -469,6 +573,101 @@ void CommandLineTest::display() {
     QCOMPARE(DisplayProblem(ProbeDisplay({platformArgument, xDisplayArgument},
                                          std::chrono::milliseconds(300))),
              expected);
+}
+
+// What the check cannot judge, Qt's own connection does: a cookie of the kind
+// only the X library computes (XDM-AUTHORIZATION-1; sent as it is, the server
+// would refuse it), and a Wayland connection the parent hands over in
+// WAYLAND_SOCKET.
+void CommandLineTest::displaysLeftToQt_data() {
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("platform");      // QT_QPA_PLATFORM
+    QTest::addColumn<QByteArray>("waylandSocket"); // WAYLAND_SOCKET
+    QTest::addColumn<QByteArray>("cookieKind");    // the user's cookie for the display, if any
+
+    const QByteArray refusing = ":" + QByteArray::number(m_refusingX);
+    QTest::newRow("an XDM-AUTHORIZATION-1 key")
+        << refusing << QByteArray() << QByteArray() << QByteArray("XDM-AUTHORIZATION-1");
+    QTest::newRow("WAYLAND_SOCKET, no compositor named")
+        << QByteArray() << QByteArray("wayland") << QByteArray("3") << QByteArray();
+}
+
+void CommandLineTest::displaysLeftToQt() {
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, platform);
+    QFETCH(QByteArray, waylandSocket);
+    QFETCH(QByteArray, cookieKind);
+
+    const fs::path authority = m_root.Path() / "authority";
+    fs::remove(authority);
+    if (!cookieKind.isEmpty()) {
+        m_root.WriteFile("authority", LocalAuthority(m_refusingX, cookieKind.toStdString(),
+                                                     std::string(16, '\x5a')));
+    }
+    const ScopedVariable displayVariable("DISPLAY", ValueOf(display));
+    const ScopedVariable waylandVariable("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedVariable socketVariable("WAYLAND_SOCKET", ValueOf(waylandSocket));
+    const ScopedVariable sessionVariable("XDG_SESSION_TYPE", std::nullopt);
+    const ScopedVariable platformVariable("QT_QPA_PLATFORM", ValueOf(platform));
+    const ScopedVariable authorityVariable("XAUTHORITY", QFile::encodeName(Text(authority)));
+    const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR",
+                                         QFile::encodeName(Text(m_root.Path() / "runtime")));
+    QCOMPARE(DisplayProblem(ProbeDisplay({}, std::chrono::milliseconds(300))),
+             std::optional<QString>());
+}
+
+// Signals that interrupt the handshake while the server is slow to read it
+// (a cookie larger than the socket takes at once) do not end it.
+void CommandLineTest::handshakeThroughSignals() {
+    constexpr int kDisplay = 4242;
+    const std::string cookie(60000, '\x5a');
+    m_root.WriteFile("large-cookie", LocalAuthority(kDisplay, "MIT-MAGIC-COOKIE-1", cookie));
+    const ScopedVariable authorityVariable("XAUTHORITY",
+                                           QFile::encodeName(Text(m_root.Path() / "large-cookie")));
+    std::array<int, 2> ends{};
+    QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()), 0);
+    const int small = 4096;
+    QCOMPARE(setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small), 0);
+    const timeval patience{2, 0};
+    QCOMPARE(setsockopt(ends[1], SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience), 0);
+    // A handler without SA_RESTART: a system call it interrupts fails with EINTR.
+    struct sigaction interrupting {};
+    interrupting.sa_handler = [](int) {};
+    struct sigaction old {};
+    QCOMPARE(sigaction(SIGUSR1, &interrupting, &old), 0);
+
+    std::atomic<bool> done{false};
+    XAnswer answer{XAnswer::Verdict::Closed, {}};
+    std::thread client([&] {
+        answer = XHandshake(ends[0], kDisplay);
+        done = true;
+    });
+    // Several, so that one finds the send waiting with nothing sent yet.
+    for (int i = 0; i < 5 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        pthread_kill(client.native_handle(), SIGUSR1);
+    }
+    // The setup: its header, the cookie's kind padded to four bytes, the cookie.
+    const std::size_t setupSize = 12 + 20 + cookie.size();
+    std::size_t received = 0;
+    std::array<char, 4096> buffer{};
+    while (received < setupSize && !done) {
+        const ssize_t now = recv(ends[1], buffer.data(), buffer.size(), 0);
+        if (now <= 0) {
+            break;
+        }
+        received += static_cast<std::size_t>(now);
+    }
+    const std::string accept("\1\0\13\0\0\0\0\0", 8);
+    if (received == setupSize && send(ends[1], accept.data(), accept.size(), MSG_NOSIGNAL) < 0) {
+        qWarning("could not answer the handshake: %s", std::strerror(errno));
+    }
+    client.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    close(ends[0]);
+    close(ends[1]);
+    QCOMPARE(received, setupSize);
+    QCOMPARE(answer.verdict, XAnswer::Verdict::Accepted);
 }
 
 // A message box shows the help in a proportional font, where columns of spaces
