@@ -25,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -146,9 +147,10 @@ std::string LocalAuthority(int display, std::string_view kind, std::string_view 
 }
 
 // Stand-in X servers on listening sockets: each new connection is given the
-// header of the answer to a connection setup, accepting it or refusing it with
-// a reason, or saying nothing, and is closed. A listening socket that is never served stands in
-// for a server that does not answer.
+// header of the answer to a connection setup, accepting it (at once or a byte
+// at a time) or refusing it with a reason, or saying nothing, and is closed.
+// A listening socket that is never served stands in for a server that does not
+// answer.
 class StandInXServers {
 public:
     StandInXServers() = default;

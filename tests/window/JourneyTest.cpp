@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <system_error>
 
 namespace varnholt {
 
@@ -457,7 +458,18 @@ void JourneyTest::journeys() {
     if (!remembered.isEmpty()) {
         QVERIFY(RememberGameFolder(folders[remembered]));
     }
-    const fs::path workingDirectory = fs::current_path();
+    // Put back however the row ends: a failed check leaves it early, and the
+    // next row must not start in a folder that is gone.
+    struct WorkingDirectory {
+        fs::path before = fs::current_path();
+        WorkingDirectory() = default;
+        WorkingDirectory(const WorkingDirectory &) = delete;
+        WorkingDirectory &operator=(const WorkingDirectory &) = delete;
+        ~WorkingDirectory() {
+            std::error_code ignored;
+            fs::current_path(before, ignored);
+        }
+    } const workingDirectory;
     fs::current_path(folders["here"]);
 
     // Bytes this program wrote, or would: only other bytes need a copy when replaced.
@@ -599,7 +611,7 @@ void JourneyTest::journeys() {
             allSeen.append(text);
         }
     }
-    fs::current_path(workingDirectory);
+    fs::current_path(workingDirectory.before);
     windows.clear();
     if (!seen.isEmpty()) {
         QCOMPARE(allSeen, seen);
