@@ -36,6 +36,11 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
+void TemporaryFile::RemoveSwappedOut() {
+    unlinkat(m_folder, m_name.c_str(), 0);
+    m_name.clear();
+}
+
 NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
     const auto failed = [](int error, Failure failure) {
         return NewTemporaryFile{std::nullopt, error, std::move(failure.reason), failure.code};
@@ -116,6 +121,14 @@ bool LinkWithoutReplacing(int folder, const std::string &from, const std::string
 // The rename's refusal of the flag comes as EINVAL, or as one of the link's.
 bool NeitherLinkNorExclusiveRename(int error) {
     return error == EINVAL || MeansNoHardLinks(error);
+}
+
+bool ExchangeNames(int folder, const std::string &first, const std::string &second) {
+    return renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool CannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 void RemoveLeftoverTemporaries(int folder, const std::string &target) {

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] const std::string &Name() const { return m_name; }
     // Once it has been renamed or linked into place.
     void Placed() { m_name.clear(); }
+    // Once exchanged with the file it replaces: removes that file, which now
+    // has this one's name.
+    void RemoveSwappedOut();
 
 private:
     int m_folder;
@@ -56,6 +59,14 @@ struct NewTemporaryFile {
 // Links `from` to `to` in `folder`, then removes `from`, without ever
 // replacing what `to` names. False, with errno set, when it could not.
 [[nodiscard]] bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to);
+
+// Exchanges what `first` and `second` in `folder` name, in one step. False,
+// with errno set, when it could not.
+[[nodiscard]] bool ExchangeNames(int folder, const std::string &first, const std::string &second);
+
+// Whether errno, after ExchangeNames failed, says only that the file system
+// cannot exchange names (FAT, FUSE, many network file systems).
+[[nodiscard]] bool CannotExchange(int error);
 
 // Whether errno, after LinkWithoutReplacing failed, says only that the file
 // system has neither hard links nor a rename that refuses to replace (FAT
