@@ -210,8 +210,7 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, Tempora
     }
     FileState swappedOut = StateNow(menu.folder, file.Name(), policy.largestFile);
     if (AsExpected(swappedOut, *policy.expected)) {
-        file.RemoveSwappedOut();
-        return std::nullopt;
+        return std::nullopt; // the old file now has the temporary name, and goes with it
     }
     if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
         // What the other program wrote is left under the temporary name.
@@ -314,8 +313,11 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
         RemoveJournal(menu.status);
         return ChangedWhileSaving(StateNow(menu.folder, menu.name, policy.largestFile));
     }
-    if (!unwritten &&
-        (ftruncate(menu.file, static_cast<off_t>(bytes.size())) != 0 || fsync(menu.file) != 0)) {
+    // Cut only where the old bytes were longer: a truncate that had nothing
+    // to cut could still cut or lengthen what another program writes.
+    if (!unwritten && ((old.size() > bytes.size() &&
+                        ftruncate(menu.file, static_cast<off_t>(bytes.size())) != 0) ||
+                       fsync(menu.file) != 0)) {
         unwritten = LastErrorText();
     }
     if (unwritten) {

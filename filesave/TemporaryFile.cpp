@@ -36,11 +36,6 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
-void TemporaryFile::RemoveSwappedOut() {
-    unlinkat(m_folder, m_name.c_str(), 0);
-    m_name.clear();
-}
-
 NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
     const auto failed = [](int error, Failure failure) {
         return NewTemporaryFile{std::nullopt, error, std::move(failure.reason), failure.code};

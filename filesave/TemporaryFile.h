@@ -26,9 +26,6 @@ public:
     [[nodiscard]] const std::string &Name() const { return m_name; }
     // Once it has been renamed or linked into place.
     void Placed() { m_name.clear(); }
-    // Once exchanged with the file it replaces: removes that file, which now
-    // has this one's name.
-    void RemoveSwappedOut();
 
 private:
     int m_folder;
