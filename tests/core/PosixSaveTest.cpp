@@ -249,6 +249,13 @@ TEST_F(PosixSave, AJournalIsAppliedOnlyToWhatTheCutShortSaveLeft) {
     };
     std::string handEdited = oldMenu;
     handEdited.insert(0, "// my own menu, hands off\r\n");
+    // The new bytes, then an edit where the rest of their last sector should
+    // still hold the old bytes not yet cut off, then the old bytes' end.
+    std::string newThenEdited = oldMenu;
+    newThenEdited.replace(0, newMenu.size(), newMenu);
+    ASSERT_NE(newMenu.size() % 512, 0u);
+    ASSERT_LE(newMenu.size() % 512 + 5, 512u);
+    newThenEdited.replace(newMenu.size(), 5, "EDIT!");
     enum class Then { Kept, Restored, Dropped };
     struct Case {
         const char *name;
@@ -263,6 +270,7 @@ TEST_F(PosixSave, AJournalIsAppliedOnlyToWhatTheCutShortSaveLeft) {
         {"old", oldMenu, Then::Kept},
         {"new", newMenu, Then::Kept},
         {"another_programs_whole_menu", handEdited, Then::Dropped},
+        {"new_bytes_then_an_edit_in_their_last_sector", newThenEdited, Then::Dropped},
         {"this_programs_menu_with_the_panel", RenderRadioMenu(MenuChoices{}), Then::Dropped},
         {"this_programs_menu_without_the_panel",
          RenderRadioMenu(MenuChoices{CatalogueKind::Default, {}, true}), Then::Dropped},
@@ -372,6 +380,28 @@ TEST_F(PosixSave, AJournalFindsItsMenuWhateverItsPathBecame) {
     }
 }
 
+// A journal is named after its menu's device and inode: a save in place of a
+// menu on another drive with the same inode number keeps its own journal,
+// and the first menu's journal stays to put it right.
+TEST_F(PosixSave, AJournalIsKnownByTheDriveAsWellAsTheInode) {
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string newMenu = RenderRadioMenu(kChoices);
+    const std::string torn = newMenu.substr(0, 1024) + oldMenu.substr(1024);
+    m_game.WriteFile(kMenu, oldMenu);
+    const struct stat menu = StatusOf(Menu());
+    ASSERT_EQ(WriteJournal(menu, Menu(), oldMenu, newMenu), std::nullopt);
+    WriteBytesTo(Menu(), torn);
+
+    struct stat elsewhere = menu;
+    elsewhere.st_dev = menu.st_dev + 1;
+    ASSERT_EQ(WriteJournal(elsewhere, "/media/other/menu", "other old", "other new"), std::nullopt);
+    RemoveJournal(elsewhere);
+    EXPECT_TRUE(HasJournal(menu));
+
+    EXPECT_TRUE(ReadRadioMenu(m_game.Path()).problem.has_value());
+    EXPECT_EQ(test::ReadBytes(Menu()), oldMenu);
+}
+
 // The journal names its file only as a hint: one that names another path but
 // this file's device and inode is this file's, and still applied only to what
 // the cut-short save could have left.
@@ -430,6 +460,18 @@ TEST_F(PosixSave, TheJournalsFolderIsPrivateAndOnlyItsOwnIsTrusted) {
     };
     const Case cases[] = {
         {"folder_open_to_others", [&] { fs::permissions(folder, fs::perms(0777)); }},
+        {"folder_the_group_may_read", [&] { fs::permissions(folder, fs::perms(0750)); }},
+        {"folder_others_may_enter", [&] { fs::permissions(folder, fs::perms(0701)); }},
+        {"folder_of_another_user",
+         [&] {
+             // Only root gives a folder away; elsewhere the folder stays the
+             // player's, and this case is the plain one.
+             if (geteuid() == 0) {
+                 ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+             } else {
+                 fs::permissions(folder, fs::perms(0777));
+             }
+         }},
         {"folder_a_link",
          [&] {
              fs::rename(folder, m_state.Path() / "real");
