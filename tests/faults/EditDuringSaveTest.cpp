@@ -3,7 +3,7 @@
 // flushed, just before the exchange, while the journal of a save in place is
 // written, between that save's write and its truncate, and once the
 // new menu is on disk. The program is linked with the C library's fsync,
-// ftruncate, pwrite and renameat2 wrapped (-Wl,--wrap): a wrapper makes the
+// ftruncate, linkat, pwrite and renameat2 wrapped (-Wl,--wrap): a wrapper makes the
 // edit at the moment a test names and passes every call through.
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -47,6 +48,17 @@ std::function<void()> g_edit;
 bool g_refuseExchange = false;
 // The exchanges asked for, undone ones included.
 int g_exchanges = 0;
+
+// What the drive offers to put a new file where there was none.
+enum class Drive {
+    // Hard links (ext4 and most others).
+    Links,
+    // No hard links, but a rename that refuses to replace.
+    ExclusiveRename,
+    // Neither (FAT through FUSE).
+    Neither,
+};
+Drive g_drive = Drive::Links;
 
 std::string PathOf(int descriptor) {
     char path[PATH_MAX] = {};
@@ -107,8 +119,24 @@ extern "C" ssize_t __wrap_pwrite(int descriptor, const void *bytes, std::size_t 
     return written;
 }
 
+extern "C" int __real_linkat(int fromFolder, const char *from, int toFolder, const char *to,
+                             int flags);
+
+extern "C" int __wrap_linkat(int fromFolder, const char *from, int toFolder, const char *to,
+                             int flags) {
+    if (g_drive != Drive::Links) {
+        errno = EPERM;
+        return -1;
+    }
+    return __real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
 extern "C" int __wrap_renameat2(int fromFolder, const char *from, int toFolder, const char *to,
                                 unsigned flags) {
+    if ((flags & RENAME_NOREPLACE) != 0 && g_drive == Drive::Neither) {
+        errno = EINVAL;
+        return -1;
+    }
     if ((flags & RENAME_EXCHANGE) != 0) {
         if (g_refuseExchange) {
             errno = EINVAL;
@@ -153,6 +181,7 @@ protected:
         g_edit = nullptr;
         g_refuseExchange = false;
         g_exchanges = 0;
+        g_drive = Drive::Links;
         unsetenv("XDG_STATE_HOME");
     }
 
@@ -305,6 +334,33 @@ TEST_F(EditDuringSave, AnEditAfterTheNewMenuIsInPlaceIsKeptAndSaidSo) {
             const SaveOutcome next = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
             EXPECT_EQ(next.result, SaveOutcome::Result::MenuChanged) << next.message;
             EXPECT_TRUE(Holds(Menu(), kEdited));
+        }
+    }
+}
+
+// A menu put where there was none while the first save writes its own is
+// never replaced: the save asks, on every kind of drive.
+TEST_F(EditDuringSave, AMenuThatAppearsDuringTheFirstSaveIsNeverReplaced) {
+    const std::pair<const char *, Drive> drives[] = {
+        {"hard_links", Drive::Links},
+        {"exclusive_rename_only", Drive::ExclusiveRename},
+        {"neither", Drive::Neither},
+    };
+    for (const auto &[name, drive] : drives) {
+        for (const Editor editor : {Editor::InPlace, Editor::Renaming}) {
+            SCOPED_TRACE(std::string(name) + ", " + Named(editor));
+            Prepare("", false);
+            const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+            ASSERT_FALSE(loaded.file.Exists());
+            g_drive = drive;
+            EditAt(Moment::NewFileFlushed, editor);
+
+            const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+            EXPECT_EQ(g_moment, Moment::None) << "the edit was never made";
+            EXPECT_EQ(outcome.result, SaveOutcome::Result::MenuChanged) << outcome.message;
+            EXPECT_TRUE(Holds(Menu(), kEdited));
+            EXPECT_EQ(Leftovers(), "");
+            g_drive = Drive::Links;
         }
     }
 }
