@@ -57,7 +57,7 @@ struct ReplaceOutcome {
     // What the old file had that the new one could not be given, such as
     // "access list".
     std::vector<std::string> notKept;
-    // A save in place had been cut short here, but the file was written whole
+    // A save in place had been cut short here, but the file was changed
     // since: it was kept as it was, and that save's journal dropped.
     bool journalDropped = false;
     // Set when the file was not as the policy expected: how it was found
