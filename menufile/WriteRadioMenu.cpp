@@ -108,7 +108,8 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         return {SaveOutcome::Result::ChangedWhileSaving,
                 "Did not save " + menu_format::MenuFile().string() +
                     ": it was changed by another program while saving.\nThe radio menu holds "
-                    "what that program wrote." +
+                    "what that program wrote, or parts of both where they wrote at the same "
+                    "moment." +
                     keptAs,
                 std::nullopt};
     }

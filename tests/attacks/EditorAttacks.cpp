@@ -94,6 +94,7 @@ Report LockFreeEditor(EditorKind editor, bool inPlace, long rounds) {
     std::mt19937 numbers{std::random_device{}()};
     long lost = 0;
     long mixedSaved = 0;
+    long mixedTold = 0;
     long saved = 0;
     long asked = 0;
     long other = 0;
@@ -115,20 +116,23 @@ Report LockFreeEditor(EditorKind editor, bool inPlace, long rounds) {
             mixedSaved += !ours && !edited ? 1 : 0;
         } else {
             ++(ended == kAsked ? asked : other);
-            // Nothing of the save's may stay over the edit.
-            lost += edited ? 0 : 1;
+            // Nothing of the save's may stay over the edit, even when the
+            // player is told.
+            mixedTold += edited ? 0 : 1;
         }
     }
     const std::string what =
         std::string(editor == EditorKind::InPlace ? "an editor writing in place with O_TRUNC"
                                                   : "an editor renaming its file over the menu") +
         (inPlace ? ", saves in place" : ", saves by rename");
-    return {lost + mixedSaved, what + " (edit within " + std::to_string(span.count()) +
-                                   " us of the save's start): " + std::to_string(lost) + " of " +
-                                   std::to_string(rounds) + " edits lost without a word, " +
-                                   std::to_string(mixedSaved) + " mixed menus reported saved (" +
-                                   std::to_string(saved) + " saved, " + std::to_string(asked) +
-                                   " asked, " + std::to_string(other) + " otherwise)"};
+    return {lost + mixedSaved + mixedTold,
+            what + " (edit within " + std::to_string(span.count()) +
+                " us of the save's start): " + std::to_string(lost) + " of " +
+                std::to_string(rounds) + " edits lost without a word, " +
+                std::to_string(mixedSaved) + " mixed menus reported saved, " +
+                std::to_string(mixedTold) + " edits mixed with the save's though it said so (" +
+                std::to_string(saved) + " saved, " + std::to_string(asked) + " asked, " +
+                std::to_string(other) + " otherwise)"};
 }
 
 } // namespace varnholt::attack

@@ -325,7 +325,8 @@ TEST_F(EditDuringSave, AnEditAfterTheNewMenuIsInPlaceIsKeptAndSaidSo) {
             EXPECT_EQ(outcome.message, "Did not save " + kMenu.string() +
                                            ": it was changed by another program while "
                                            "saving.\nThe radio menu holds what that program "
-                                           "wrote.");
+                                           "wrote, or parts of both where they wrote at the same "
+                                           "moment.");
             EXPECT_FALSE(outcome.menu) << "the next save would replace the edit unasked";
             EXPECT_TRUE(Holds(Menu(), kEdited));
             EXPECT_EQ(Leftovers(), "");
