@@ -445,7 +445,7 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     }
     if (policy.expected) {
         FileState found{IdentityOf(menu.status), old};
-        if (found != *policy.expected) {
+        if (!AsExpected(found, *policy.expected)) {
             ReplaceOutcome changed = ChangedSince(std::move(found));
             changed.journalDropped = recovery == Recovery::Dropped;
             return changed;
