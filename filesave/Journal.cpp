@@ -185,10 +185,27 @@ struct JournalContents {
                    std::string_view(oldBytes).substr(std::min(end, oldBytes.size()), nowEnd - end);
     }
 
-    [[nodiscard]] bool OldSectorAt(std::string_view now, std::size_t at) const {
+    // Whether the sector of `now` at `at` is not yet written: the old bytes,
+    // and beyond their end zeros, which a power cut leaves where the file
+    // was lengthened but its new bytes never reached the disk.
+    [[nodiscard]] bool UnwrittenSectorAt(std::string_view now, std::size_t at) const {
         const std::size_t nowEnd = std::min(at + kSector, now.size());
-        return nowEnd <= oldBytes.size() &&
-               now.substr(at, nowEnd - at) == std::string_view(oldBytes).substr(at, nowEnd - at);
+        const std::size_t oldEnd = std::clamp(oldBytes.size(), at, nowEnd);
+        return now.substr(at, oldEnd - at) ==
+                   std::string_view(oldBytes).substr(std::min(at, oldBytes.size()), oldEnd - at) &&
+               now.substr(oldEnd, nowEnd - oldEnd).find_first_not_of('\0') ==
+                   std::string_view::npos;
+    }
+
+    // Whether the cut-short save could have left a file of this size. One
+    // that shortens the file cuts it only once every new byte is written,
+    // and a truncate is whole or not at all: the old size or the new one. One
+    // that lengthens it may stop anywhere between the two.
+    [[nodiscard]] bool SizeLeftBy(std::size_t size) const {
+        if (newSize < oldBytes.size()) {
+            return size == oldBytes.size() || size == newSize;
+        }
+        return size >= oldBytes.size() && size <= newSize;
     }
 
     [[nodiscard]] bool IsNew(std::string_view now) const {
@@ -204,15 +221,14 @@ struct JournalContents {
     }
 
     // Whether `now` is what overwriting the old bytes with the new ones can
-    // leave when cut short at any point: each sector the old or the new one,
-    // the length between the two.
+    // leave when cut short at any point, by a kill or a power cut: each sector
+    // the new one or not yet written, at a size that save could have left.
     [[nodiscard]] bool IsTorn(std::string_view now) const {
-        if (now.size() < std::min(oldBytes.size(), newSize) ||
-            now.size() > std::max(oldBytes.size(), newSize)) {
+        if (!SizeLeftBy(now.size())) {
             return false;
         }
         for (std::size_t at = 0; at < now.size(); at += kSector) {
-            if (!OldSectorAt(now, at) && !NewSectorAt(now, at)) {
+            if (!UnwrittenSectorAt(now, at) && !NewSectorAt(now, at)) {
                 return false;
             }
         }

@@ -38,11 +38,12 @@ void RemoveJournal(const struct stat &file);
 enum class Recovery {
     // No journal, or the file holds the old or the new bytes: nothing to do.
     NothingToDo,
-    // The file held what the cut-short save could have left (old bytes with
-    // new ones over some of them): its old bytes were put back.
+    // The file held what the cut-short save could have left (each sector the
+    // old or the new one, or zeros past the old end, at a length that save
+    // could have left): its old bytes were put back.
     Restored,
-    // The file held something else, a whole file written since by someone
-    // else: it was kept, and the journal dropped.
+    // The file held something else, changed since by someone else: it was
+    // kept, and the journal dropped.
     Dropped,
     // The file was torn, and putting the old bytes back failed.
     Failed,

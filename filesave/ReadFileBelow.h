@@ -27,7 +27,7 @@ struct ReadOutcome {
     // An interrupted save had left the file neither old nor new, and its old
     // bytes were put back before it was read.
     bool restored = false;
-    // An interrupted save had left a journal, but the file was written whole
+    // An interrupted save had left a journal, but the file was changed
     // since: it was kept, and the journal dropped.
     bool journalDropped = false;
     // Which file was read, when one was opened.

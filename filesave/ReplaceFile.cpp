@@ -65,7 +65,8 @@ std::optional<Failure> WhyNotReplaceable(const fs::path &target) {
     return WhyNotWritable(old.permissions());
 }
 
-std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes) {
+std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes,
+                                          const std::function<bool()> &lastLook) {
     if (auto reason = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*reason));
     }
@@ -77,6 +78,9 @@ std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_vi
     RemoveUnlessKept temporary(temporaryPath);
     if (auto failure = WriteNewFile(std::move(file), bytes)) {
         return Unchanged(std::move(*failure));
+    }
+    if (lastLook && !lastLook()) {
+        return Unchanged(Failure{"it was changed meanwhile", FailureCode::Other});
     }
     if (auto failure = MoveIntoPlace(temporary.Path(), target)) {
         return Unchanged(std::move(*failure));

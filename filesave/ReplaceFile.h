@@ -3,6 +3,7 @@
 #include "ReplaceFailure.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,11 @@ namespace varnholt {
 // beside it, which is flushed to disk and only then takes the old file's place
 // with a rename written through. A read-only target is left alone. On failure,
 // returns the reason in the operating system's words where it has them.
+// `lastLook`, when given, is asked once the new file is flushed, just before
+// it takes the old one's place: false stops the replace, and nothing changes.
 [[nodiscard]] std::optional<ReplaceFailure> ReplaceFile(const std::filesystem::path &target,
-                                                        std::string_view bytes);
+                                                        std::string_view bytes,
+                                                        const std::function<bool()> &lastLook = {});
 
 // Why ReplaceFile would refuse `target` before it writes anything: a folder or
 // something other than a regular file in its place, a read-only file, or one

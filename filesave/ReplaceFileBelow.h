@@ -30,9 +30,11 @@ struct ReplacePolicy {
     // survives a power cut with the file. Unset: none was made.
     std::optional<std::size_t> foldersThatExisted;
     // The file as the caller last found it. When set, nothing is written
-    // unless the file is still exactly that (checked under the save's lock,
-    // before anything is copied or replaced); otherwise the outcome's
-    // `changed` says what is there now. Unset: whatever the file holds.
+    // unless the file is still exactly that (checked under the save's lock
+    // before anything is copied, and again at the last moment: just before
+    // the rename, or the first byte written in place); otherwise the
+    // outcome's `changed` says what is there now. Unset: whatever the file
+    // holds.
     std::optional<FileState> expected;
 };
 
@@ -55,19 +57,24 @@ struct ReplaceOutcome {
     // What the old file had that the new one could not be given, such as
     // "access list".
     std::vector<std::string> notKept;
-    // A save in place had been cut short here, but the file was written whole
+    // A save in place had been cut short here, but the file was changed
     // since: it was kept as it was, and that save's journal dropped.
     bool journalDropped = false;
     // Set when the file was not as the policy expected: how it was found
     // instead. Nothing was written.
     std::optional<FileState> changed;
+    // Set when the new bytes had been put in place but the file, read back
+    // once they were on disk, held something else: another program that takes
+    // no lock wrote it meanwhile, and what it wrote was kept. How the file was
+    // found then.
+    std::optional<FileState> changedWhileSaving;
     // The file as it is once the new bytes are in place, for a later
     // expectation; unset when they are not, or when what the file holds is
     // not known.
     std::optional<FileState> placed;
 
     [[nodiscard]] bool Replaced() const {
-        return !failure && !copyFailure && !tooLarge && !changed;
+        return !failure && !copyFailure && !tooLarge && !changed && !changedWhileSaving;
     }
 };
 

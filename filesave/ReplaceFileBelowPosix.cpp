@@ -8,6 +8,7 @@
 #include "FolderFlush.h"
 #include "Journal.h"
 #include "ShownPath.h"
+#include "StateNow.h"
 #include "TemporaryFile.h"
 #include "WalkBelow.h"
 #include "WholeFile.h"
@@ -48,6 +49,30 @@ ReplaceOutcome ChangedSince(FileState found) {
     ReplaceOutcome outcome;
     outcome.changed = std::move(found);
     return outcome;
+}
+
+// Whether the file found is the one the caller expected.
+bool AsExpected(const FileState &found, const FileState &expected) {
+    return found == expected;
+}
+
+ReplaceOutcome ChangedWhileSaving(FileState found) {
+    ReplaceOutcome outcome;
+    outcome.changedWhileSaving = std::move(found);
+    return outcome;
+}
+
+// Reads the file back once the new bytes are in place: another program that
+// takes no lock may have written it meanwhile, and what it wrote then stays.
+void LookAfter(int folder, const std::string &name, std::size_t largest, ReplaceOutcome &outcome) {
+    if (!outcome.placed) {
+        return;
+    }
+    FileState now = StateNow(folder, name, largest);
+    if (!AsExpected(now, *outcome.placed)) {
+        outcome.placed = std::nullopt;
+        outcome.changedWhileSaving = std::move(now);
+    }
 }
 
 // The state of a file just written from `bytes` through `descriptor`.
@@ -161,7 +186,49 @@ std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, 
 struct InPlaceInstead {};
 using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
 
-RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
+// Puts the filled temporary file in the menu's place at the last moment, only
+// while the menu is still the one expected. Where the file system can, the two
+// names are exchanged and what was swapped out is looked at: when another
+// program wrote the menu or put another in its place since, the exchange is
+// undone, so that what it wrote is never replaced unseen. Elsewhere the menu
+// is looked at once more just before the rename. Nothing when it was placed.
+std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, TemporaryFile &file,
+                                                   const ReplacePolicy &policy) {
+    if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
+        if (!CannotExchange(errno)) {
+            return Unchanged(LastFailure());
+        }
+        FileState now = StateNow(menu.folder, menu.name, policy.largestFile);
+        if (!AsExpected(now, *policy.expected)) {
+            return ChangedSince(std::move(now));
+        }
+        if (renameat(menu.folder, file.Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+            return Unchanged(LastFailure());
+        }
+        file.Placed();
+        return std::nullopt;
+    }
+    FileState swappedOut = StateNow(menu.folder, file.Name(), policy.largestFile);
+    if (AsExpected(swappedOut, *policy.expected)) {
+        return std::nullopt; // the old file now has the temporary name, and goes with it
+    }
+    if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
+        // What the other program wrote is left under the temporary name.
+        const std::string reason = LastErrorText();
+        ReplaceOutcome outcome;
+        outcome.failure =
+            ReplaceFailure{"another program changed it while it was being saved, and what that "
+                           "program wrote could not be put back from " +
+                               file.Name() + " (" + reason + ")",
+                           ReplaceFailure::Left::Damaged};
+        file.Placed();
+        return outcome;
+    }
+    return ChangedSince(std::move(swappedOut));
+}
+
+RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
+                             const ReplacePolicy &policy) {
     NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
     if (!created.file) {
         // The folder takes no new file, yet the file itself may be written.
@@ -183,10 +250,15 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes) {
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
     }
-    if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+    if (policy.expected) {
+        if (auto notPlaced = PlaceIfStillExpected(menu, *file, policy)) {
+            return std::move(*notPlaced);
+        }
+    } else if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
         return Unchanged(LastFailure());
+    } else {
+        file->Placed();
     }
-    file->Placed();
     ReplaceOutcome outcome;
     outcome.notKept = access.notKept;
     outcome.placed = PlacedState(file->Get(), bytes);
@@ -207,11 +279,48 @@ std::optional<std::string> Overwrite(int file, std::string_view bytes) {
     return std::nullopt;
 }
 
-ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::string_view bytes) {
+// Whether the file holds what writing `bytes` over `old` leaves before the
+// truncate: the new bytes, then what is left of the old ones.
+bool HoldsWritten(int file, std::string_view old, std::string_view bytes) {
+    std::string now;
+    if (ReadWhole(file, old.size() + bytes.size(), now) != ReadResult::Read) {
+        return true; // not known: the read-back after the flush still looks
+    }
+    return now.size() == std::max(old.size(), bytes.size()) && now.starts_with(bytes) &&
+           std::string_view(now).substr(bytes.size()) ==
+               old.substr(std::min(bytes.size(), old.size()));
+}
+
+ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::string_view bytes,
+                              const ReplacePolicy &policy) {
     if (auto failure = WriteJournal(menu.status, menu.reached, old, bytes)) {
         return Unchanged(std::move(*failure));
     }
-    if (auto unwritten = Overwrite(menu.file, bytes)) {
+    // Another program that takes no lock may have written the menu while the
+    // journal was written: then nothing is written over it.
+    if (policy.expected) {
+        FileState now = StateNow(menu.folder, menu.name, policy.largestFile);
+        if (!AsExpected(now, *policy.expected)) {
+            RemoveJournal(menu.status);
+            return ChangedSince(std::move(now));
+        }
+    }
+    std::optional<std::string> unwritten = WriteAllAt(menu.file, 0, bytes);
+    if (!unwritten && !HoldsWritten(menu.file, old, bytes)) {
+        // Written by another program between this write and the truncate,
+        // which would cut what it wrote: it stays as that program left it,
+        // and the journal goes, so that no start puts the old menu back over it.
+        RemoveJournal(menu.status);
+        return ChangedWhileSaving(StateNow(menu.folder, menu.name, policy.largestFile));
+    }
+    // Cut only where the old bytes were longer: a truncate that had nothing
+    // to cut could still cut or lengthen what another program writes.
+    if (!unwritten && ((old.size() > bytes.size() &&
+                        ftruncate(menu.file, static_cast<off_t>(bytes.size())) != 0) ||
+                       fsync(menu.file) != 0)) {
+        unwritten = LastErrorText();
+    }
+    if (unwritten) {
         if (auto unrestored = Overwrite(menu.file, old)) {
             // What the player is told depends on what the file now holds. The
             // journal stays: should the old bytes not have reached the disk,
@@ -336,7 +445,7 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     }
     if (policy.expected) {
         FileState found{IdentityOf(menu.status), old};
-        if (found != *policy.expected) {
+        if (!AsExpected(found, *policy.expected)) {
             ReplaceOutcome changed = ChangedSince(std::move(found));
             changed.journalDropped = recovery == Recovery::Dropped;
             return changed;
@@ -353,16 +462,18 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     // With other hard links, only an overwrite lets every name see the new bytes.
     RenameResult renamed = InPlaceInstead{};
     if (menu.status.st_nlink <= 1) {
-        renamed = ReplaceByRename(menu, bytes);
+        renamed = ReplaceByRename(menu, bytes, policy);
     }
     if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
         outcome = std::move(*done);
     } else {
-        outcome = ReplaceInPlace(menu, old, bytes);
+        outcome = ReplaceInPlace(menu, old, bytes, policy);
     }
+    LookAfter(menu.folder, menu.name, policy.largestFile, outcome);
     if (!copy.name.empty()) {
         const bool changed =
-            !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;
+            !outcome.changed &&
+            (!outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged);
         if (changed) {
             outcome.keptCopy = ShownPath(menu.reached.parent_path() / copy.name, base);
         } else if (copy.made) {
@@ -422,6 +533,7 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
             if (!outcome) {
                 continue; // one appeared meanwhile: it is looked at as any other
             }
+            LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
             if (!outcome->failure) {
                 RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
             }

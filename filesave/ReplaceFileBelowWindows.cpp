@@ -9,6 +9,7 @@
 #include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
 #include "WindowsFileIdentity.h"
+#include "WritersKeptOut.h"
 
 #include <chrono>
 #include <cstdio>
@@ -62,6 +63,21 @@ OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::st
     return std::ferror(opened.file.get()) != 0 ? OldBytes::Failed : OldBytes::Read;
 }
 
+// The state of the file as ReadOld found it; nothing when it could not be told.
+std::optional<FileState> StateRead(OldBytes read, std::optional<FileState::Identity> identity,
+                                   std::string bytes) {
+    switch (read) {
+    case OldBytes::Absent:
+        return FileState{};
+    case OldBytes::Read:
+        return FileState{identity.value_or(FileState::Identity{}), std::move(bytes)};
+    case OldBytes::TooLarge:
+    case OldBytes::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
 // Removes the temporary files that an interrupted save of `target` left beside
 // it: regular files whose names have exactly that form, nothing else. Failures
 // are ignored; the next save tries again.
@@ -104,16 +120,16 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     if (auto refused = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*refused));
     }
+    // Windows saves take no lock: programs that would write the menu are kept
+    // out from the first look at it until just before the replace, and the
+    // menu is looked at again once the new file is on disk.
+    WritersKeptOut held(target);
     std::string old;
     std::optional<FileState::Identity> identity;
     const OldBytes read = ReadOld(target, policy.largestFile, old, identity);
-    // Windows saves take no lock: the file is compared just before it is replaced.
-    if (policy.expected && read != OldBytes::TooLarge && read != OldBytes::Failed) {
-        FileState found;
-        if (read == OldBytes::Read) {
-            found = FileState{identity.value_or(FileState::Identity{}), old};
-        }
-        if (found != *policy.expected) {
+    if (policy.expected) {
+        if (std::optional<FileState> found = StateRead(read, identity, old);
+            found && *found != *policy.expected) {
             ReplaceOutcome outcome;
             outcome.changed = std::move(found);
             return outcome;
@@ -144,8 +160,30 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
             return outcome;
         }
     }
+    std::optional<FileState> changedMeanwhile;
+    const auto lastLook = [&] {
+        if (policy.expected) {
+            std::string now;
+            std::optional<FileState::Identity> nowIdentity;
+            const OldBytes reread = ReadOld(target, policy.largestFile, now, nowIdentity);
+            FileState found = StateRead(reread, nowIdentity, std::move(now))
+                                  .value_or(FileState{nowIdentity, std::nullopt});
+            if (found != *policy.expected) {
+                changedMeanwhile = std::move(found);
+                return false;
+            }
+        }
+        // ReplaceFileW opens the old file itself, and may ask to write it.
+        held.Release();
+        return true;
+    };
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFile(target, bytes);
+    outcome.failure = ReplaceFile(target, bytes, lastLook);
+    if (changedMeanwhile) {
+        ReplaceOutcome changed;
+        changed.changed = std::move(changedMeanwhile);
+        return changed; // the copy, not kept, goes
+    }
     const bool changed =
         !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;
     if (!outcome.failure) {

@@ -118,6 +118,14 @@ bool NeitherLinkNorExclusiveRename(int error) {
     return error == EINVAL || MeansNoHardLinks(error);
 }
 
+bool ExchangeNames(int folder, const std::string &first, const std::string &second) {
+    return renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool CannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 void RemoveLeftoverTemporaries(int folder, const std::string &target) {
     Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listing.IsOpen()) {
@@ -145,8 +153,11 @@ void RemoveLeftoverTemporaries(int folder, const std::string &target) {
         Descriptor file(openat(folder, name.c_str(),
                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
+        // The same file as looked at, and still a regular one: a FIFO made
+        // at once in its place may reuse its number.
         if (file.IsOpen() && fstat(file.Get(), &status) == 0 && SameFile(status, seen) &&
-            flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, status)) {
+            S_ISREG(status.st_mode) && flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(folder, name, status)) {
             unlinkat(folder, name.c_str(), 0);
         }
     }

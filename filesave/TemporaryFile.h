@@ -57,6 +57,14 @@ struct NewTemporaryFile {
 // replacing what `to` names. False, with errno set, when it could not.
 [[nodiscard]] bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to);
 
+// Exchanges what `first` and `second` in `folder` name, in one step. False,
+// with errno set, when it could not.
+[[nodiscard]] bool ExchangeNames(int folder, const std::string &first, const std::string &second);
+
+// Whether errno, after ExchangeNames failed, says only that the file system
+// cannot exchange names (FAT, FUSE, many network file systems).
+[[nodiscard]] bool CannotExchange(int error);
+
 // Whether errno, after LinkWithoutReplacing failed, says only that the file
 // system has neither hard links nor a rename that refuses to replace (FAT
 // through FUSE answers EINVAL), so that the file must be made another way.

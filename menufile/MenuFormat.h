@@ -24,10 +24,11 @@ inline constexpr std::string_view kCommandLineEnd = "\"";
 // neither read to its end nor replaced.
 inline constexpr std::size_t kLargestMenu = 1024 * 1024;
 inline constexpr std::string_view kTooLarge = "the file is too large to be a radio menu";
-// Said when a save in place had been cut short but the menu was written whole
-// since, so it is not undone.
+// Said when a save in place had been cut short but the menu holds what that
+// save could not have left, so it is not undone.
 inline constexpr std::string_view kJournalDropped =
-    " had been cut short, but the menu was written whole since, so that save was not undone.";
+    " had been cut short, but the menu was changed since, so it was kept as it is and that save "
+    "was not undone.";
 
 // base/mp/ui, with the platform's separator.
 [[nodiscard]] std::filesystem::path MenuDirectory();

@@ -104,6 +104,15 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     const std::string keptAs = replaced.keptCopy.empty() ? std::string()
                                                          : "\nThe old menu was kept as " +
                                                                replaced.keptCopy.string() + ".";
+    if (replaced.changedWhileSaving) {
+        return {SaveOutcome::Result::ChangedWhileSaving,
+                "Did not save " + menu_format::MenuFile().string() +
+                    ": it was changed by another program while saving.\nThe radio menu holds "
+                    "what that program wrote, or parts of both where they wrote at the same "
+                    "moment." +
+                    keptAs,
+                std::nullopt};
+    }
     if (replaced.failure) {
         SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
         failed.message += keptAs;

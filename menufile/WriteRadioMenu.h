@@ -17,6 +17,10 @@ struct SaveOutcome {
         // The menu file was not what the save was told to expect: nothing was
         // written, and `menu` is what is there now.
         MenuChanged,
+        // The new menu was written, but another program changed the file
+        // while it was being saved: what that program wrote was kept, and
+        // `menu` is unset, so that the next save asks before replacing it.
+        ChangedWhileSaving,
     };
 
     Result result;

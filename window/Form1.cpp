@@ -265,7 +265,8 @@ void Form1::Command1_Click() {
                            QLatin1Char('\n') + ShownFolder(m_gameFolder));
         }
     }
-    const bool ownFailure = outcome->result == SaveOutcome::Result::Failed;
+    const bool ownFailure = outcome->result == SaveOutcome::Result::Failed ||
+                            outcome->result == SaveOutcome::Result::ChangedWhileSaving;
     ShowMessage(ApplicationTitle(), message,
                 ownFailure ? QMessageBox::Warning : QMessageBox::NoIcon);
 }

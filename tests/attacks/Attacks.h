@@ -41,4 +41,21 @@ struct Report {
 // FIFOs and a device named like leftovers and like the copy.
 [[nodiscard]] Report PipesAndDevicesLikeLeftovers(long saves);
 
+// A program that takes no lock writing the menu at a random moment of a save
+// that expects the menu the window read.
+enum class EditorKind {
+    // Opens the menu with O_TRUNC and writes it.
+    InPlace,
+    // Writes a file of its own beside the menu and renames it over the menu.
+    Renaming,
+};
+[[nodiscard]] Report LockFreeEditor(EditorKind editor, bool inPlace, long rounds);
+
+// The journal's states: a power cut in a save that lengthens the menu, an edit
+// that shortens the menu after a save that shortens it was cut short, and a
+// random kill followed by an edit in place.
+[[nodiscard]] Report PowerCutStates(long rounds);
+[[nodiscard]] Report ShortenedEdits(long rounds);
+[[nodiscard]] Report KillThenEdit(long kills);
+
 } // namespace varnholt::attack

@@ -57,6 +57,17 @@ int main(int argc, char **argv) {
         {"sudo-env", [](double) { return SudoWithThePlayersEnvironment(); }},
         {"crash-rename", [](double s) { return CrashThenRename(Scaled(s, 3000)); }},
         {"fifo-leftovers", [](double s) { return PipesAndDevicesLikeLeftovers(Scaled(s, 200)); }},
+        {"editor-trunc-normal",
+         [](double s) { return LockFreeEditor(EditorKind::InPlace, false, Scaled(s, 2000)); }},
+        {"editor-trunc-in-place",
+         [](double s) { return LockFreeEditor(EditorKind::InPlace, true, Scaled(s, 2000)); }},
+        {"editor-rename-normal",
+         [](double s) { return LockFreeEditor(EditorKind::Renaming, false, Scaled(s, 2000)); }},
+        {"editor-rename-in-place",
+         [](double s) { return LockFreeEditor(EditorKind::Renaming, true, Scaled(s, 2000)); }},
+        {"power-cut-states", [](double s) { return PowerCutStates(Scaled(s, 400)); }},
+        {"shortened-edits", [](double s) { return ShortenedEdits(Scaled(s, 200)); }},
+        {"kill-then-edit", [](double s) { return KillThenEdit(Scaled(s, 300)); }},
     };
     double scale = 1;
     std::vector<std::string> chosen;

@@ -75,6 +75,8 @@ protected:
         }
         return names;
     }
+    void ExpectStartsAfter(const std::string &oldMenu, const std::string &newMenu,
+                           const struct LeftCase &left);
 
     test::TestFolder m_game;
     test::TestFolder m_state;
@@ -242,13 +244,64 @@ TEST_F(PosixSave, AFileFarLargerThanAMenuIsNeitherReadNorReplaced) {
     }
 }
 
+// What a start does with a journal over what it finds in the menu.
+enum class Then { Kept, Restored, Dropped };
+struct LeftCase {
+    const char *name;
+    std::string left;
+    Then then;
+};
+
+constexpr std::string_view kDroppedMessage =
+    " had been cut short, but the menu was changed since, so it was kept as it is and that save "
+    "was not undone.";
+
 // A save in place killed half way leaves a journal. The old menu goes back
 // only over what that save could have left: the old bytes with the new ones
 // written over a beginning of them or over some of their sectors (a killed
 // write stops at a page, a power cut at a sector), or the new bytes not yet
-// cut to length. Any other whole menu stays,
-// and the player hears that the journal was dropped.
-TEST_F(PosixSave, AJournalIsAppliedOnlyToWhatTheCutShortSaveLeft) {
+// cut to length. Any other menu stays, and the player hears that the journal
+// was dropped.
+void PosixSave::ExpectStartsAfter(const std::string &oldMenu, const std::string &newMenu,
+                                  const LeftCase &left) {
+    SCOPED_TRACE(left.name);
+    if (left.then == Then::Restored) {
+        ASSERT_NE(left.left, oldMenu) << "the premise: torn";
+    }
+    m_game.WriteFile(kMenu, oldMenu);
+    const struct stat status = StatusOf(Menu());
+    ASSERT_EQ(WriteJournal(status, Menu(), oldMenu, newMenu), std::nullopt);
+    // Overwritten in place, as the save does: the same file.
+    const int file = open(Menu().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, left.left.data(), left.left.size()),
+              static_cast<ssize_t>(left.left.size()));
+    close(file);
+
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    EXPECT_TRUE(test::ReadBytes(Menu()) == (left.then == Then::Restored ? oldMenu : left.left))
+        << "the menu was " << (left.then == Then::Restored ? "not put back" : "changed");
+    switch (left.then) {
+    case Then::Kept:
+        EXPECT_EQ(loaded.problem, std::nullopt);
+        break;
+    case Then::Restored:
+        EXPECT_EQ(loaded.problem, "A save of " + kMenu.string() +
+                                      " was cut short and left it damaged, so the menu it "
+                                      "replaced was put back.");
+        break;
+    case Then::Dropped:
+        EXPECT_EQ(loaded.problem, "A save of " + kMenu.string() + std::string(kDroppedMessage));
+        break;
+    }
+    EXPECT_EQ(Journals(), "");
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt) << "said only once";
+}
+
+// A save that shortens the menu cuts it to length only once every new byte is
+// written, and a truncate is whole or not at all: only the old size, or the
+// new one, can be torn.
+TEST_F(PosixSave, AJournalOfAShorterMenuIsAppliedOnlyToWhatTheCutShortSaveLeft) {
     // With the panel, the old menu is longer than the new one.
     const std::string oldMenu = RenderRadioMenu(
         MenuChoices{CatalogueKind::VoiceManager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false});
@@ -263,63 +316,84 @@ TEST_F(PosixSave, AJournalIsAppliedOnlyToWhatTheCutShortSaveLeft) {
     };
     std::string handEdited = oldMenu;
     handEdited.insert(0, "// my own menu, hands off\r\n");
-    enum class Then { Kept, Restored, Dropped };
-    struct Case {
-        const char *name;
-        std::string left;
-        Then then;
+    // The new bytes, then an edit where the rest of their last sector should
+    // still hold the old bytes not yet cut off, then the old bytes' end.
+    std::string newThenEdited = oldMenu;
+    newThenEdited.replace(0, newMenu.size(), newMenu);
+    ASSERT_NE(newMenu.size() % 512, 0u);
+    ASSERT_LE(newMenu.size() % 512 + 5, 512u);
+    newThenEdited.replace(newMenu.size(), 5, "EDIT!");
+    // Its last line removed in an editor, as from the old menu or from a torn
+    // one after a kill.
+    const auto lastLineRemoved = [](std::string bytes) {
+        bytes.resize(bytes.rfind("\r\n", bytes.size() - 3) + 2);
+        return bytes;
     };
-    const Case cases[] = {
+    const LeftCase cases[] = {
         {"torn_after_one_page", over(0, 4096), Then::Restored},
         {"torn_after_three_sectors", over(0, 1536), Then::Restored},
         {"torn_second_sector_only_power_cut", over(512, 1024), Then::Restored},
         {"cut_short_new_bytes_not_cut_to_length", over(0, newMenu.size()), Then::Restored},
+        {"cut_to_length_before_a_sector_reached_the_disk",
+         over(0, newMenu.size())
+             .replace(512, 512, oldMenu.substr(512, 512))
+             .substr(0, newMenu.size()),
+         Then::Restored},
         {"old", oldMenu, Then::Kept},
         {"new", newMenu, Then::Kept},
         {"another_programs_whole_menu", handEdited, Then::Dropped},
+        {"new_bytes_then_an_edit_in_their_last_sector", newThenEdited, Then::Dropped},
+        {"the_old_menu_with_its_last_line_removed", lastLineRemoved(oldMenu), Then::Dropped},
+        {"torn_then_its_last_line_removed", lastLineRemoved(over(0, 1536)), Then::Dropped},
         {"this_programs_menu_with_the_panel", RenderRadioMenu(MenuChoices{}), Then::Dropped},
         {"this_programs_menu_without_the_panel",
          RenderRadioMenu(MenuChoices{CatalogueKind::Default, {}, true}), Then::Dropped},
         {"empty", "", Then::Dropped},
     };
-    for (const Case &left : cases) {
-        SCOPED_TRACE(left.name);
-        if (left.then == Then::Restored) {
-            ASSERT_NE(left.left, oldMenu) << "the premise: torn";
-        }
-        m_game.WriteFile(kMenu, oldMenu);
-        const struct stat status = StatusOf(Menu());
-        ASSERT_EQ(WriteJournal(status, Menu(), oldMenu, newMenu), std::nullopt);
-        // Overwritten in place, as the save does: the same file.
-        const int file = open(Menu().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(write(file, left.left.data(), left.left.size()),
-                  static_cast<ssize_t>(left.left.size()));
-        close(file);
-
-        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
-        EXPECT_EQ(test::ReadBytes(Menu()), left.then == Then::Restored ? oldMenu : left.left);
-        switch (left.then) {
-        case Then::Kept:
-            EXPECT_EQ(loaded.problem, std::nullopt);
-            break;
-        case Then::Restored:
-            EXPECT_EQ(loaded.problem, "A save of " + kMenu.string() +
-                                          " was cut short and left it damaged, so the menu it "
-                                          "replaced was put back.");
-            break;
-        case Then::Dropped:
-            EXPECT_EQ(loaded.problem, "A save of " + kMenu.string() +
-                                          " had been cut short, but the menu was written whole "
-                                          "since, so that save was not undone.");
-            break;
-        }
-        EXPECT_EQ(Journals(), "");
-        EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt) << "said only once";
+    for (const LeftCase &left : cases) {
+        ExpectStartsAfter(oldMenu, newMenu, left);
     }
 }
 
-// At a save, a journal over a menu written whole since is dropped the same
+// A save that lengthens the menu may stop at any size between the two; a power
+// cut can leave sectors beyond the old end allocated but never written, as
+// zeros (XFS and others do), and those count as not yet written.
+TEST_F(PosixSave, AJournalOfALongerMenuPutsBackWhatAPowerCutLeft) {
+    const std::string oldMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, true});
+    const std::string newMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false});
+    ASSERT_LT(oldMenu.size(), newMenu.size());
+    ASSERT_GT(oldMenu.size(), 3 * 512u);
+    // The old bytes, then zeros to the new size, with the new bytes over
+    // [from, to).
+    const auto over = [&](std::size_t from, std::size_t to) {
+        std::string bytes = oldMenu;
+        bytes.resize(newMenu.size(), '\0');
+        bytes.replace(from, to - from, newMenu.substr(from, to - from));
+        return bytes;
+    };
+    const std::size_t oldEndSector = oldMenu.size() / 512 * 512;
+    std::string zerosWithinTheOldMenu = over(0, 1024);
+    zerosWithinTheOldMenu.replace(1024, 512, std::string(512, '\0'));
+    const LeftCase cases[] = {
+        {"nothing_written_but_the_length", over(0, 0), Then::Restored},
+        {"first_sectors_written", over(0, 1024), Then::Restored},
+        {"all_but_the_sectors_past_the_old_end", over(0, oldEndSector), Then::Restored},
+        {"only_the_sectors_past_the_old_end", over(oldEndSector, newMenu.size()), Then::Restored},
+        {"killed_at_a_page", newMenu.substr(0, 4096) + oldMenu.substr(4096), Then::Restored},
+        {"old", oldMenu, Then::Kept},
+        {"new", newMenu, Then::Kept},
+        {"zeros_where_the_old_menu_had_bytes", zerosWithinTheOldMenu, Then::Dropped},
+        {"the_old_menu_with_a_line_added", oldMenu + "// mine\r\n", Then::Dropped},
+        {"longer_than_the_new_menu", over(0, 0) + std::string(512, '\0'), Then::Dropped},
+    };
+    for (const LeftCase &left : cases) {
+        ExpectStartsAfter(oldMenu, newMenu, left);
+    }
+}
+
+// At a save, a journal over a menu changed since is dropped the same
 // way, and the confirmation says so.
 TEST_F(PosixSave, ASaveDropsAJournalOverAMenuWrittenWholeSince) {
     m_game.WriteFile(kMenu, "a menu written by hand since\n");
@@ -327,8 +401,7 @@ TEST_F(PosixSave, ASaveDropsAJournalOverAMenuWrittenWholeSince) {
               std::nullopt);
     EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
               std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() +
-                  ".bak.\nAn earlier save had been cut short, but the menu was written whole "
-                  "since, so that save was not undone.");
+                  ".bak.\nAn earlier save" + std::string(kDroppedMessage));
     EXPECT_EQ(test::ReadBytes(m_game.Path() / (kMenu.string() + ".bak")),
               "a menu written by hand since\n");
     EXPECT_EQ(Journals(), "");
@@ -384,6 +457,28 @@ TEST_F(PosixSave, AJournalFindsItsMenuWhateverItsPathBecame) {
         EXPECT_EQ(test::ReadBytes(startFolder / kMenu), oldMenu);
         EXPECT_EQ(Journals(), "");
     }
+}
+
+// A journal is named after its menu's device and inode: a save in place of a
+// menu on another drive with the same inode number keeps its own journal,
+// and the first menu's journal stays to put it right.
+TEST_F(PosixSave, AJournalIsKnownByTheDriveAsWellAsTheInode) {
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    const std::string newMenu = RenderRadioMenu(kChoices);
+    const std::string torn = newMenu.substr(0, 1024) + oldMenu.substr(1024);
+    m_game.WriteFile(kMenu, oldMenu);
+    const struct stat menu = StatusOf(Menu());
+    ASSERT_EQ(WriteJournal(menu, Menu(), oldMenu, newMenu), std::nullopt);
+    WriteBytesTo(Menu(), torn);
+
+    struct stat elsewhere = menu;
+    elsewhere.st_dev = menu.st_dev + 1;
+    ASSERT_EQ(WriteJournal(elsewhere, "/media/other/menu", "other old", "other new"), std::nullopt);
+    RemoveJournal(elsewhere);
+    EXPECT_TRUE(HasJournal(menu));
+
+    EXPECT_TRUE(ReadRadioMenu(m_game.Path()).problem.has_value());
+    EXPECT_EQ(test::ReadBytes(Menu()), oldMenu);
 }
 
 // The journal names its file only as a hint: one that names another path but
@@ -444,6 +539,18 @@ TEST_F(PosixSave, TheJournalsFolderIsPrivateAndOnlyItsOwnIsTrusted) {
     };
     const Case cases[] = {
         {"folder_open_to_others", [&] { fs::permissions(folder, fs::perms(0777)); }},
+        {"folder_the_group_may_read", [&] { fs::permissions(folder, fs::perms(0750)); }},
+        {"folder_others_may_enter", [&] { fs::permissions(folder, fs::perms(0701)); }},
+        {"folder_of_another_user",
+         [&] {
+             // Only root gives a folder away; elsewhere the folder stays the
+             // player's, and this case is the plain one.
+             if (geteuid() == 0) {
+                 ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+             } else {
+                 fs::permissions(folder, fs::perms(0777));
+             }
+         }},
         {"folder_a_link",
          [&] {
              fs::rename(folder, m_state.Path() / "real");

@@ -21,11 +21,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -70,6 +74,34 @@ extern "C" ssize_t __wrap_pread(int descriptor, void *buffer, std::size_t size, 
 // moment it is made, as another program that watches the folder could.
 static bool g_lockNewTemporaries = false;
 static std::vector<int> g_lockingDescriptors;
+// Set: the first temporary file a save makes is removed before the save locks
+// it, as another save's clean-up could.
+static bool g_removeFirstTemporary = false;
+// Set: the leftover of this name is swapped for a FIFO between the clean-up's
+// look at it and its open.
+static std::string g_fifoInsteadOf;
+static bool g_fifoRenamedOver = false;
+
+// Writes to the menu that still succeed before they fail with EIO; -1: all do.
+static int g_menuWritesToPass = -1;
+
+extern "C" ssize_t __real_pwrite(int descriptor, const void *bytes, std::size_t size, off_t offset);
+
+extern "C" ssize_t __wrap_pwrite(int descriptor, const void *bytes, std::size_t size,
+                                 off_t offset) {
+    char path[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    if (g_menuWritesToPass >= 0 && length > 0 &&
+        std::string_view(path, static_cast<std::size_t>(length)).ends_with("/ingame_radio.menu")) {
+        if (g_menuWritesToPass == 0) {
+            errno = EIO;
+            return -1;
+        }
+        --g_menuWritesToPass;
+    }
+    return __real_pwrite(descriptor, bytes, size, offset);
+}
 
 extern "C" int __real_openat(int folder, const char *name, int flags, ...);
 
@@ -91,7 +123,25 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
             }
         }
     }
+    if ((flags & O_CREAT) == 0 && !g_fifoInsteadOf.empty() && g_fifoInsteadOf == name) {
+        g_fifoInsteadOf.clear();
+        if (g_fifoRenamedOver) {
+            // A FIFO made under another name takes the leftover's: a new number.
+            const std::string made = std::string(name) + ".fifo";
+            mkfifoat(folder, made.c_str(), 0600);
+            renameat(folder, made.c_str(), folder, name);
+        } else {
+            // Removed and made again at once: the number may be the same.
+            unlinkat(folder, name, 0);
+            mkfifoat(folder, name, 0600);
+        }
+    }
     const int opened = __real_openat(folder, name, flags, mode);
+    if (g_removeFirstTemporary && opened >= 0 && (flags & O_CREAT) != 0 &&
+        std::strstr(name, ".varnholt-") != nullptr) {
+        g_removeFirstTemporary = false;
+        unlinkat(folder, name, 0);
+    }
     if (g_lockNewTemporaries && opened >= 0 && (flags & O_CREAT) != 0 &&
         std::strstr(name, ".varnholt-") != nullptr) {
         const int holder = __real_openat(folder, name, O_RDONLY | O_CLOEXEC, 0);
@@ -196,6 +246,9 @@ protected:
         g_takeFirstTemporaryName = false;
         g_temporaryNamesTried.clear();
         g_lockNewTemporaries = false;
+        g_removeFirstTemporary = false;
+        g_fifoInsteadOf.clear();
+        g_menuWritesToPass = -1;
         for (const int holder : g_lockingDescriptors) {
             close(holder);
         }
@@ -530,6 +583,78 @@ TEST_F(LateErrors, ATemporaryNameThatExistsIsNeverReused) {
         EXPECT_NE(g_temporaryNamesTried[0], g_temporaryNamesTried[1]);
         EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), RenderRadioMenu(MenuChoices{}));
     }
+}
+
+// Another save's clean-up may take a temporary file between its creation and
+// its lock: the save then makes another, and goes through.
+TEST_F(LateErrors, ATemporaryFileTakenBeforeItsLockIsMadeAgain) {
+    for (const char *menu : {static_cast<const char *>(nullptr), kOldMenu.c_str()}) {
+        SCOPED_TRACE(menu == nullptr ? "first save" : "by rename");
+        fs::remove_all(m_game.Path() / "base");
+        if (menu != nullptr) {
+            m_game.WriteFile(kMenu, menu);
+        }
+        g_temporaryNamesTried.clear();
+        g_removeFirstTemporary = true;
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+        EXPECT_EQ(g_temporaryNamesTried.size(), 2u);
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), RenderRadioMenu(MenuChoices{}));
+    }
+}
+
+// A leftover swapped for a FIFO between the clean-up's look and its open is
+// opened without waiting for a writer, found to be another file, and left
+// alone: the save ends, and the FIFO stays.
+TEST_F(LateErrors, ALeftoverSwappedForAFifoNeitherHoldsUpTheSaveNorIsRemoved) {
+    for (const bool renamedOver : {false, true}) {
+        SCOPED_TRACE(renamedOver ? "renamed over" : "removed and made again");
+        m_game.WriteFile(kMenu, kOldMenu);
+        const std::string leftover = "ingame_radio.menu.varnholt-7.tmp";
+        const fs::path path = m_game.Path() / kMenu.parent_path() / leftover;
+        fs::remove(path);
+        m_game.WriteFile(kMenu.parent_path() / leftover, "left by a killed save");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20); // a save held up by the FIFO ends here, and fails the test
+            g_fifoInsteadOf = leftover;
+            g_fifoRenamedOver = renamedOver;
+            const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+            _exit(outcome.result == SaveOutcome::Result::Saved && g_fifoInsteadOf.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "held up by the FIFO" : "not saved");
+        struct stat entry {};
+        EXPECT_EQ(lstat(path.c_str(), &entry), 0) << "the FIFO was removed";
+        EXPECT_TRUE(S_ISFIFO(entry.st_mode));
+    }
+}
+
+// A save in place whose write fails and whose putting back fails too says
+// what the menu holds, and remembers it: the next save goes through without
+// asking about a change that was its own.
+TEST_F(LateErrors, AFailedSaveInPlaceThatCouldNotPutTheOldMenuBackRemembersWhatItLeft) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    fs::create_directory(m_game.Path() / "other");
+    fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    g_failFileFlushes = true;
+    g_fileFlushesToPass = 1; // the journal's
+    g_menuWritesToPass = 1;  // the new bytes go in; putting the old ones back fails
+    const SaveOutcome failed = WriteRadioMenu(MenuChoices{}, m_game.Path(), loaded.file);
+    g_menuWritesToPass = -1;
+    g_failFileFlushes = false;
+    EXPECT_EQ(failed.result, SaveOutcome::Result::Failed);
+    EXPECT_NE(failed.message.find("putting the old contents back failed too"), std::string::npos)
+        << failed.message;
+    ASSERT_TRUE(failed.menu);
+    EXPECT_EQ(*failed.menu, ReadRadioMenu(m_game.Path()).file);
+
+    const SaveOutcome next = WriteRadioMenu(MenuChoices{}, m_game.Path(), failed.menu);
+    EXPECT_EQ(next.result, SaveOutcome::Result::Saved) << next.message;
 }
 
 // A start that puts the old menu back flushes it to disk before it is read.

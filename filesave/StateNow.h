@@ -1,0 +1,17 @@
+#pragma once
+
+#include "FileState.h"
+
+#include <cstddef>
+#include <string>
+
+namespace varnholt {
+
+// What `name` in `folder` leads to at this moment, looked at afresh: another
+// program that takes no lock may have written the file, or put another in its
+// place, since it was opened. No file: an empty state; something that is not
+// a regular file, or whose bytes (at most `largest`) cannot be read: its
+// identity without bytes, which matches no state that was read.
+[[nodiscard]] FileState StateNow(int folder, const std::string &name, std::size_t largest);
+
+} // namespace varnholt
