@@ -441,9 +441,21 @@ TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
     }
 }
 
+// Writes `bytes` to a new file at `path`, as a player's editor would. Not
+// through O_TRUNC: fusefat does not truncate an open file.
+void WriteWithEditor(const fs::path &path, const std::string &bytes) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(bytes.c_str(), file);
+    std::fclose(file);
+}
+
 // FAT through FUSE has no hard links (EPERM) and answers a rename that must
-// not replace with EINVAL: the copy of a hand-made menu is then made by an
-// exclusive create, and the save goes on.
+// not replace with EINVAL: each copy of a hand-made menu is then made by an
+// exclusive create, and the save goes on. A second and a third hand edit get
+// copies of their own; one that a failed save left half-written is left alone.
 TEST_F(AsRoot, KeepsTheCopyOfAHandMadeMenuOnFatAndNtfsDrives) {
     for (const test::Drive drive : {test::Drive::Fat, test::Drive::Ntfs}) {
         SCOPED_TRACE(test::DriveName(drive));
@@ -454,26 +466,75 @@ TEST_F(AsRoot, KeepsTheCopyOfAHandMadeMenuOnFatAndNtfsDrives) {
                          << " image here: " << mount.Problem();
         }
         const fs::path game = mount.Path();
-        std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
-        ASSERT_NE(exe, nullptr);
-        std::fclose(exe);
+        WriteWithEditor(game / "SoF2MP.exe", "");
         fs::create_directories(game / kMenu.parent_path());
-        std::FILE *menu = std::fopen((game / kMenu).c_str(), "wb");
-        ASSERT_NE(menu, nullptr);
-        std::fputs("a hand-made menu\n", menu);
-        std::fclose(menu);
-
-        EXPECT_EQ(WriteRadioMenu(kChoices, game).message,
-                  std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() + ".bak.");
-        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".bak")), "a hand-made menu\n");
-        EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+        struct Edit {
+            std::string menu;
+            const char *copy;
+            const char *halfWritten;
+        };
+        const Edit edits[] = {
+            {"a hand-made menu\n", ".bak", nullptr},
+            {"a second hand edit\n", ".2.bak", nullptr},
+            {"a third hand edit\n", ".4.bak", ".3.bak"},
+        };
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(edit.menu);
+            WriteWithEditor(game / kMenu, edit.menu);
+            if (edit.halfWritten != nullptr) {
+                WriteWithEditor(game / (kMenu.string() + edit.halfWritten), "a thi");
+            }
+            const LoadedMenu start = ReadRadioMenu(game);
+            EXPECT_EQ(WriteRadioMenu(kChoices, game, start.file).message,
+                      std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() +
+                          edit.copy + ".");
+            EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + edit.copy)), edit.menu);
+            EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+        }
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".bak")), edits[0].menu);
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".2.bak")), edits[1].menu);
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".3.bak")), "a thi");
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto &entry :
              fs::directory_iterator(game / kMenu.parent_path())) {
             ++entries;
         }
-        EXPECT_EQ(entries, 2u) << "something was left beside the menu and its copy";
+        EXPECT_EQ(entries, 5u) << "something was left beside the menu and its copies";
     }
+}
+
+// Another user's file at the copy's name, private to them, is left as it is:
+// the player's save, which cannot even read it, takes the next name.
+TEST_F(AsRoot, AnotherUsersFileAtTheCopysNameIsLeftAlone) {
+    const test::Account nobody = test::Nobody();
+    test::TestFolder place;
+    fs::permissions(place.Path(), fs::perms::others_exec, fs::perm_options::add);
+    const fs::path game = place.Path() / "game";
+    const fs::path state = place.Path() / "state";
+    fs::create_directories(game / kMenu.parent_path());
+    fs::create_directory(state);
+    WriteWithEditor(game / "SoF2MP.exe", "");
+    WriteWithEditor(game / kMenu, "a hand-made menu\n");
+    for (const auto &entry : fs::recursive_directory_iterator(place.Path())) {
+        ASSERT_EQ(chown(entry.path().c_str(), nobody.user, nobody.group), 0);
+    }
+    const fs::path theirs = game / (kMenu.string() + ".bak");
+    WriteWithEditor(theirs, "another user's own file\n");
+    ASSERT_EQ(chmod(theirs.c_str(), 0600), 0); // root's, private
+
+    EXPECT_EQ(test::RunInChild([&] {
+                  return setenv("XDG_STATE_HOME", state.c_str(), 1) == 0 && test::BecomeNobody() &&
+                         WriteRadioMenu(kChoices, game).message ==
+                             std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() +
+                                 ".2.bak.";
+              }),
+              "");
+    struct stat after {};
+    ASSERT_EQ(stat(theirs.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(test::ReadBytes(theirs), "another user's own file\n");
+    EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".2.bak")), "a hand-made menu\n");
 }
 
 // The kernel's vfat driver refuses a mode change with EPERM, and the folder
