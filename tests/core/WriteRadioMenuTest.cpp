@@ -332,9 +332,9 @@ TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
 }
 
 // A save told what the menu was when the window read it replaces only that.
-// Anything since (another window's save, an editor's, the same bytes in another
-// file, a menu removed or put there) stops it before it writes anything, with
-// what it found; a save told that replaces it.
+// Anything since (another window's save, an editor's, a menu removed or put
+// there) stops it before it writes anything, with what it found; a save told
+// that replaces it.
 TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
     const std::string theirs = test::Fixture("voice-manager-panel.menu");
     const std::string start = test::Fixture("default-all-chosen.menu");
@@ -354,7 +354,6 @@ TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
         {"another_save", start, replaceWith(theirs)},
         {"written_in_place", start,
          [&theirs](const test::TestFolder &game) { game.WriteFile(kMenu, theirs); }},
-        {"the_same_bytes_in_another_file", start, replaceWith(start)},
         {"removed", start, [](const test::TestFolder &game) { fs::remove(game.Path() / kMenu); }},
         {"put_where_there_was_none", std::nullopt, replaceWith(theirs)},
     };
@@ -389,6 +388,25 @@ TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
         EXPECT_EQ(WriteRadioMenu(mine, game.Path(), agreed.menu).result,
                   SaveOutcome::Result::Saved);
     }
+}
+
+// What the window read is the bytes: another file holding the same bytes (as
+// a drive that renumbers its files gives, or an editor that saved without a
+// change) is the same menu, and the save goes ahead without a question.
+TEST(WriteRadioMenu, TheSameBytesInAnotherFileAreTheSameMenu) {
+    const std::string start = test::Fixture("default-all-chosen.menu");
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, start);
+    const LoadedMenu loaded = ReadRadioMenu(game.Path());
+    game.WriteFile("base/mp/ui/new.menu", start);
+    fs::rename(game.Path() / "base/mp/ui/new.menu", game.Path() / kMenu);
+    ASSERT_NE(ReadRadioMenu(game.Path()).file.identity, loaded.file.identity);
+
+    const MenuChoices mine{CatalogueKind::Default, {12}, true};
+    const SaveOutcome saved = WriteRadioMenu(mine, game.Path(), loaded.file);
+    EXPECT_EQ(saved.result, SaveOutcome::Result::Saved) << saved.message;
+    EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(mine));
 }
 
 } // namespace

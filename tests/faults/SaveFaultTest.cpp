@@ -19,8 +19,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
 #include <sched.h>
+#include <set>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -501,6 +503,49 @@ TEST_F(AsRoot, KeepsTheCopyOfAHandMadeMenuOnFatAndNtfsDrives) {
         }
         EXPECT_EQ(entries, 5u) << "something was left beside the menu and its copies";
     }
+}
+
+// Forgets every file the kernel is not using: a FUSE drive then gives each a
+// new inode number. Empty on success, otherwise why not.
+std::string DropCaches() {
+    sync();
+    std::FILE *caches = std::fopen("/proc/sys/vm/drop_caches", "w");
+    if (caches == nullptr) {
+        return "cannot open /proc/sys/vm/drop_caches";
+    }
+    const bool written = std::fputs("2", caches) >= 0;
+    return std::fclose(caches) == 0 && written ? "" : "cannot drop the caches";
+}
+
+// FAT through FUSE numbers a file anew once the kernel has forgotten it (as
+// memory pressure or a remount makes it at any moment): saves from one window,
+// each expecting what the one before left, never ask about a change that did
+// not happen.
+TEST_F(AsRoot, SavesFromOneWindowOnAFatDriveThatRenumbersItsFiles) {
+    test::TestFolder place;
+    const test::Mount mount = test::Mount::Image(place.Path(), test::Drive::Fat);
+    if (!mount.Problem().empty()) {
+        GTEST_SKIP() << "cannot mount a FAT image here: " << mount.Problem();
+    }
+    const fs::path game = mount.Path();
+    WriteWithEditor(game / "SoF2MP.exe", "");
+    fs::create_directories(game / kMenu.parent_path());
+    WriteWithEditor(game / kMenu, kOldMenu);
+    std::optional<FileState> expected = ReadRadioMenu(game).file;
+    std::set<std::uint64_t> numbers{expected->identity->number};
+    for (const int key : {1, 2, 3}) {
+        SCOPED_TRACE(key);
+        if (std::string problem = DropCaches(); !problem.empty()) {
+            GTEST_SKIP() << problem;
+        }
+        numbers.insert(ReadRadioMenu(game).file.identity->number);
+        const MenuChoices choices{CatalogueKind::Default, {key}, false};
+        const SaveOutcome outcome = WriteRadioMenu(choices, game, expected);
+        EXPECT_EQ(outcome.message, kSaved);
+        EXPECT_EQ(test::ReadBytes(game / kMenu), RenderRadioMenu(choices));
+        expected = outcome.menu;
+    }
+    EXPECT_GT(numbers.size(), 2u) << "the drive kept its numbers: this proves nothing";
 }
 
 // Another user's file at the copy's name, private to them, is left as it is:
