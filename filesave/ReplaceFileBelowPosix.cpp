@@ -8,6 +8,7 @@
 #include "FileLock.h"
 #include "FolderFlush.h"
 #include "Journal.h"
+#include "SaveTurn.h"
 #include "ShownPath.h"
 #include "TemporaryFile.h"
 #include "WalkBelow.h"
@@ -499,9 +500,14 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         if (!SameFile(status, walked.status)) {
             continue; // swapped between the look-up and the open
         }
-        if (auto locked = LockInTurn(file.Get())) {
-            return Unchanged(std::move(*locked));
+        std::optional<SaveTurn> turn;
+        if (auto busy = TakeSaveTurn(status, turn)) {
+            return Unchanged(std::move(*busy));
         }
+        // Taken when it comes free soon: a program that locks the menu while
+        // it writes it gets its turn. Not needed: anyone who may read the
+        // menu may lock it.
+        (void)LockWithin(file.Get(), kBriefLockWait);
         if (!StillNamed(walked.folder.Get(), walked.name, status) ||
             fstat(file.Get(), &status) != 0) {
             continue;

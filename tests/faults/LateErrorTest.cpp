@@ -418,6 +418,9 @@ TEST_F(LateErrors, AFolderThatCannotBeFlushedCountsAsFlushed) {
 // The copy is all that is left of the old menu then: the player must hear where.
 TEST_F(LateErrors, AFailedFolderFlushAfterAForeignMenuSaysWhereItWasKept) {
     m_game.WriteFile(kMenu, "a hand-made menu\n");
+    // Made beforehand, so that only the flushes of the menu's folder count.
+    fs::create_directory(m_state.Path() / "varnholt");
+    fs::permissions(m_state.Path() / "varnholt", fs::perms::owner_all);
     g_failFolderFlushes = true;
     g_folderFlushesToPass = 1; // the one after the copy was linked to its name
     const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,13 @@
 #include <pwd.h>
 #include <sched.h>
 #include <set>
+#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -580,6 +584,96 @@ TEST_F(AsRoot, AnotherUsersFileAtTheCopysNameIsLeftAlone) {
     EXPECT_EQ(after.st_mode & 07777, 0600u);
     EXPECT_EQ(test::ReadBytes(theirs), "another user's own file\n");
     EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".2.bak")), "a hand-made menu\n");
+}
+
+// A program run through setpriv as `account`, in a process group of its own;
+// it holds `file` once it has written a line to its output. Killed, with the
+// group, when the holder ends.
+class HeldAsAnotherUser {
+public:
+    HeldAsAnotherUser(test::Account account, std::vector<std::string> program) {
+        int output[2];
+        EXPECT_EQ(pipe(output), 0);
+        std::vector<std::string> words = {"setpriv", "--reuid=" + std::to_string(account.user),
+                                          "--regid=" + std::to_string(account.group),
+                                          "--clear-groups", "--"};
+        words.insert(words.end(), program.begin(), program.end());
+        m_holder = fork();
+        EXPECT_NE(m_holder, -1);
+        if (m_holder == 0) {
+            setpgid(0, 0);
+            dup2(output[1], STDOUT_FILENO);
+            std::vector<char *> argv;
+            for (std::string &word : words) {
+                argv.push_back(word.data());
+            }
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(output[1]);
+        char line[16] = {};
+        m_held = read(output[0], line, sizeof line) > 0;
+        close(output[0]);
+    }
+    HeldAsAnotherUser(const HeldAsAnotherUser &) = delete;
+    HeldAsAnotherUser &operator=(const HeldAsAnotherUser &) = delete;
+    ~HeldAsAnotherUser() {
+        kill(-m_holder, SIGKILL);
+        waitpid(m_holder, nullptr, 0);
+    }
+
+    [[nodiscard]] bool Held() const { return m_held; }
+
+private:
+    pid_t m_holder = -1;
+    bool m_held = false;
+};
+
+// Another user who may only read the menu locks it, for as long as they like:
+// an flock (exclusive, on a descriptor for reading) and a read lock through
+// fcntl. Neither holds up the player's save.
+TEST_F(AsRoot, AnotherUsersLockOnAReadableMenuHoldsUpNoSave) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> program;
+    };
+    const std::string readLock = "import fcntl, sys, time\n"
+                                 "menu = open(sys.argv[1])\n"
+                                 "fcntl.lockf(menu, fcntl.LOCK_SH)\n"
+                                 "print('held', flush=True)\n"
+                                 "time.sleep(600)\n";
+    test::TestFolder place;
+    fs::permissions(place.Path(), fs::perms::others_exec, fs::perm_options::add);
+    const fs::path game = place.Path() / "game";
+    const fs::path menu = game / kMenu;
+    const Case cases[] = {
+        {"flock", {"flock", "--exclusive", menu.string(), "sh", "-c", "echo held; exec sleep 600"}},
+        {"read_lock", {"/usr/bin/python3", "-c", readLock, menu.string()}},
+    };
+    test::TestFolder state;
+    setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    for (const Case &lock : cases) {
+        SCOPED_TRACE(lock.name);
+        fs::remove_all(game);
+        fs::create_directories(menu.parent_path());
+        WriteWithEditor(game / "SoF2MP.exe", "");
+        WriteWithEditor(menu, kOldMenu);
+        ASSERT_EQ(chmod(menu.c_str(), 0644), 0);
+        const HeldAsAnotherUser holder(test::Nobody(), lock.program);
+        ASSERT_TRUE(holder.Held()) << "the other user could not lock the menu";
+
+        const auto start = std::chrono::steady_clock::now();
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, game);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(outcome.message, kSaved);
+        // Generous for a loaded machine: the menu's own lock is waited for a
+        // quarter of a second at most.
+        EXPECT_LT(seconds, 1.5);
+        EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+    }
+    unsetenv("XDG_STATE_HOME");
 }
 
 // The kernel's vfat driver refuses a mode change with EPERM, and the folder
