@@ -5,11 +5,13 @@
 namespace varnholt {
 
 std::filesystem::path CopyNameBeside(const std::filesystem::path &target, int number) {
-    std::filesystem::path name = target;
+    std::string suffix;
     if (number > 1) {
-        name += "." + std::to_string(number);
+        suffix.append(".").append(std::to_string(number));
     }
-    name += ".bak";
+    suffix.append(".bak");
+    std::filesystem::path name = target;
+    name += suffix;
     return name;
 }
 
