@@ -197,6 +197,26 @@ TEST_F(PosixSave, ASaveWaitsWhileAnotherHasTheTurn) {
     EXPECT_EQ(Journals(), "") << "a lock file outlived the saves";
 }
 
+// A save killed in its turn leaves its lock file: the next save takes that
+// turn as any other, and its clean-up removes the lock files no save holds,
+// never one that a live save has.
+TEST_F(PosixSave, TheLockFilesKilledSavesLeftAreRemovedAndLiveOnesKept) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    m_game.WriteFile("other.menu", kOldMenu);
+    const fs::path folder = m_state.Path() / "varnholt";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const auto lockOf = [](const struct stat &file) {
+        return std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".lock";
+    };
+    WriteBytesTo(folder / lockOf(StatusOf(Menu())), ""); // the menu's own, left by a kill
+    WriteBytesTo(folder / "1-2.lock", "");               // of a menu replaced since
+    const TurnHolder live(StatusOf(m_game.Path() / "other.menu"));
+
+    ASSERT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+    EXPECT_EQ(Journals(), lockOf(StatusOf(m_game.Path() / "other.menu")) + "\n");
+}
+
 // A save of this user's that keeps the turn far longer than a save takes is
 // stuck: neither the save nor a start that has an interrupted save to undo
 // waits for it for good.

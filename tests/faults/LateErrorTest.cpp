@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -102,6 +103,30 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
         }
     }
     return opened;
+}
+
+// Set: the moment a save gets the lock of its turn, the save that had the turn
+// before removes that lock file and a third save takes the turn on a new one,
+// as can happen between the open and the lock.
+static bool g_turnTakenOnANewLockFile = false;
+
+extern "C" int __real_flock(int descriptor, int operation);
+
+extern "C" int __wrap_flock(int descriptor, int operation) {
+    const int result = __real_flock(descriptor, operation);
+    char path[4096] = {};
+    const std::string fd = "/proc/self/fd/" + std::to_string(descriptor);
+    if (result == 0 && g_turnTakenOnANewLockFile && (operation & LOCK_EX) != 0 &&
+        readlink(fd.c_str(), path, sizeof path - 1) > 0 &&
+        std::string_view(path).ends_with(".lock")) {
+        g_turnTakenOnANewLockFile = false;
+        unlink(path);
+        const int third = __real_openat(AT_FDCWD, path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (third >= 0 && __real_flock(third, LOCK_EX) == 0) {
+            g_lockingDescriptors.push_back(third);
+        }
+    }
+    return result;
 }
 
 // Set: the file system keeps no access lists.
@@ -236,6 +261,7 @@ protected:
         g_failFileFlushes = false;
         g_failRenames = false;
         g_noHardLinks = false;
+        g_turnTakenOnANewLockFile = false;
         g_folderFlushError = EIO;
         g_folderFlushesToPass = 0;
         g_fileFlushesToPass = 0;
@@ -502,6 +528,20 @@ TEST_F(LateErrors, WithoutHardLinksACopyThatFailsHalfWayIsRemoved) {
                   "as " +
                   (fs::path(kMenu) += ".bak").string() +
                   " (Input/output error).\nThe radio menu was not changed.");
+    EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+// A lock file that is no longer named gives no turn: the save takes its turn
+// on the one that has the name, here held by another save that keeps it.
+TEST_F(LateErrors, ATurnIsTakenOnlyOnTheLockFileThatHasTheName) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    const std::string before = m_game.Snapshot();
+    g_turnTakenOnANewLockFile = true;
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    EXPECT_FALSE(g_turnTakenOnANewLockFile) << "no lock of a turn was taken";
+    EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                   ": it is in use by another program; close it and press OK "
+                                   "again.\nThe radio menu was not changed.");
     EXPECT_EQ(m_game.Snapshot(), before);
 }
 
