@@ -303,6 +303,33 @@ TEST(WriteRadioMenu, WhatStandsAtACopysNameIsLeftAloneAndTheNextNameTaken) {
     }
 }
 
+// With every name taken the save stops and says what to do; once a name is
+// free again, the copy takes it.
+TEST(WriteRadioMenu, WithEveryCopysNameTakenTheSaveStopsAndSaysSo) {
+    const std::string handMade = "menuDef { name radio }\r\n";
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, handMade);
+    game.WriteFile(CopyOfTheMenu(".bak"), "an older copy");
+    for (int number = 2; number <= 1000; ++number) {
+        game.WriteFile(CopyOfTheMenu(("." + std::to_string(number) + ".bak").c_str()),
+                       "an older copy");
+    }
+    const std::string before = game.Snapshot();
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
+              "Could not save " + kMenu.string() +
+                  ": the current menu was not written by this program, and it could not be kept "
+                  "as " +
+                  CopyOfTheMenu(".1000.bak").string() +
+                  " (every name for a copy, up to this one, is taken; move some of the copies "
+                  "elsewhere).\nThe radio menu was not changed.");
+    EXPECT_EQ(game.Snapshot(), before);
+
+    fs::remove(game.Path() / CopyOfTheMenu(".500.bak"));
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, KeptAs(CopyOfTheMenu(".500.bak")));
+    EXPECT_EQ(test::ReadBytes(game.Path() / CopyOfTheMenu(".500.bak")), handMade);
+}
+
 TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
     const fs::path ui = fs::path("base") / "mp" / "ui";
     test::TestFolder game;
