@@ -217,6 +217,27 @@ TEST_F(PosixSave, TheLockFilesKilledSavesLeftAreRemovedAndLiveOnesKept) {
     EXPECT_EQ(Journals(), lockOf(StatusOf(m_game.Path() / "other.menu")) + "\n");
 }
 
+// The turn needs a private state folder; where there can be none, a save by
+// rename goes ahead without one, and writes nothing into a folder that others
+// may change.
+TEST_F(PosixSave, WithoutAPrivateStateFolderASaveByRenameGoesAheadWithoutATurn) {
+    const fs::path folder = m_state.Path() / "varnholt";
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "a state folder open to others" : "no state folder can be made");
+        fs::remove_all(folder);
+        if (open) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms(0777));
+        } else {
+            WriteBytesTo(folder, "a file in the folder's place");
+        }
+        m_game.WriteFile(kMenu, kOldMenu);
+        EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+        EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
+        EXPECT_TRUE(open ? fs::is_empty(folder) : fs::is_regular_file(folder));
+    }
+}
+
 // A save of this user's that keeps the turn far longer than a save takes is
 // stuck: neither the save nor a start that has an interrupted save to undo
 // waits for it for good.
