@@ -5,6 +5,7 @@
 #include "FileLock.h"
 #include "StateFolder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -84,11 +85,13 @@ SaveTurn::~SaveTurn() {
 }
 
 std::optional<Failure> TakeSaveTurn(const struct stat &file, std::optional<SaveTurn> &turn) {
-    StateFolder state;
-    if (MakeStateFolder(state.path)) {
-        return std::nullopt;
+    StateFolder state = OpenStateFolder();
+    if (!state.folder.IsOpen()) { // made by the first save
+        if (MakeStateFolder(state.path)) {
+            return std::nullopt;
+        }
+        state = OpenStateFolder();
     }
-    state = OpenStateFolder();
     if (!state.folder.IsOpen()) {
         return std::nullopt;
     }
