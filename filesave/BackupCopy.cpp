@@ -1,5 +1,6 @@
 #include "BackupCopy.h"
 
+#include "CopyName.h"
 #include "FileHandle.h"
 #include "TemporaryName.h"
 #include "WindowsErrorText.h"
@@ -17,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BackupPathOf(const fs::path &file) {
-    fs::path backup = file;
-    backup += ".bak";
-    return backup;
-}
-
 bool HoldsExactly(const fs::path &path, std::string_view bytes) {
     OpenedFile opened = OpenRegularFile(path);
     if (opened.status != OpenedFile::Status::Opened) {
@@ -39,54 +34,75 @@ bool HoldsExactly(const fs::path &path, std::string_view bytes) {
     return std::ferror(opened.file.get()) == 0 && held == bytes;
 }
 
-std::optional<Failure> WriteBackupCopy(const fs::path &backup, std::string_view bytes) {
+// Whether anything at all stands at `path`: a file, a folder or a link.
+bool Taken(const fs::path &path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+// Writes `bytes` to a new temporary file beside `file` and flushes it; then
+// moves it to the first of the copies' names where nothing stands yet, never
+// replacing anything. A name holding exactly these bytes counts as the copy.
+// `kept` is then the copy's path, `made` whether it was made here.
+std::optional<Failure> WriteBackupCopy(const fs::path &file, std::string_view bytes, fs::path &kept,
+                                       bool &made) {
+    kept = CopyNameBeside(file, 1); // named in a failure before any try
     std::random_device seed;
     std::minstd_rand numbers(seed());
     fs::path temporaryPath;
-    FileHandle file;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temporaryPath = TemporaryNameBeside(backup, numbers());
-        file = CreateNewFile(temporaryPath);
-        if (!file && errno != EEXIST) {
+    FileHandle handle;
+    for (int attempt = 0; attempt < 100 && !handle; ++attempt) {
+        temporaryPath = TemporaryNameBeside(file, numbers());
+        handle = CreateNewFile(temporaryPath);
+        if (!handle && errno != EEXIST) {
             return LastFailure();
         }
     }
-    if (!file) {
+    if (!handle) {
         return LastFailure();
     }
     RemoveUnlessKept temporary(temporaryPath);
-    if (auto failure = WriteNewFile(std::move(file), bytes)) {
+    if (auto failure = WriteNewFile(std::move(handle), bytes)) {
         return failure;
     }
-    // Without MOVEFILE_REPLACE_EXISTING: an existing copy is never replaced.
-    if (MoveFileExW(temporaryPath.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-            errno = EEXIST; // in the same words as everywhere else
-            return LastFailure();
+    for (int number = 1; number <= kMostCopies; ++number) {
+        kept = CopyNameBeside(file, number);
+        // Without MOVEFILE_REPLACE_EXISTING: an existing copy is never replaced.
+        if (MoveFileExW(temporaryPath.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+            temporary.Keep();
+            made = true;
+            return std::nullopt;
         }
-        return WindowsFailure(error);
+        const DWORD error = GetLastError();
+        if (!Taken(kept)) {
+            return WindowsFailure(error);
+        }
+        if (HoldsExactly(kept, bytes)) {
+            return std::nullopt;
+        }
     }
-    temporary.Keep();
-    return std::nullopt;
+    return Failure{"every name for a copy, up to this one, is taken; move some of the copies "
+                   "elsewhere"};
 }
 
 } // namespace
 
 std::optional<CopyFailure> KeepCopyIfNeeded(const fs::path &file, std::string_view bytes,
                                             const NeedsCopyTest &needsCopy,
-                                            std::optional<RemoveUnlessKept> &copy) {
+                                            std::optional<RemoveUnlessKept> &copy, fs::path &kept) {
     if (!needsCopy(bytes)) {
         return std::nullopt;
     }
-    const fs::path path = BackupPathOf(file);
-    if (HoldsExactly(path, bytes)) {
-        return std::nullopt;
+    bool made = false;
+    if (auto failure = WriteBackupCopy(file, bytes, kept, made)) {
+        return CopyFailure{CopyFailure::Step::Copying, failure->reason, kept, failure->code};
     }
-    if (auto failure = WriteBackupCopy(path, bytes)) {
-        return CopyFailure{CopyFailure::Step::Copying, failure->reason, path, failure->code};
+    if (made) {
+        copy.emplace(kept);
     }
-    copy.emplace(path);
     return std::nullopt;
 }
 

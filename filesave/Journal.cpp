@@ -3,6 +3,7 @@
 #include "Descriptor.h"
 #include "FileHandle.h"
 #include "FolderFlush.h"
+#include "StateFolder.h"
 #include "WholeFile.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -31,7 +31,6 @@ constexpr std::string_view kFirstLine = "varnholt journal 2\n";
 // journal needs little more room than the old bytes.
 constexpr std::size_t kSector = 512;
 constexpr std::size_t kDigestSize = 8;
-constexpr mode_t kPrivateFolder = 0700;
 // The longest journal read back: its header (five numbers of at most 20
 // digits), a path of PATH_MAX, the largest old bytes and the digests of the
 // largest new ones. A longer one is never written, as it would not be read.
@@ -39,108 +38,8 @@ constexpr std::size_t kLargestJournal =
     kFirstLine.size() + 5 * 21 + PATH_MAX + kLargestJournalledFile +
     (kLargestJournalledFile + kSector - 1) / kSector * kDigestSize;
 
-fs::path HomeInUserDatabase() {
-    if (const passwd *entry = getpwuid(geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        return entry->pw_dir;
-    }
-    return {};
-}
-
-// Whether the folder at `path`, or the nearest folder above it that exists,
-// belongs to root.
-bool ComesToRoot(fs::path path) {
-    for (;;) {
-        struct stat status {};
-        if (stat(path.c_str(), &status) == 0) {
-            return status.st_uid == 0;
-        }
-        if (errno != ENOENT || !path.has_relative_path()) {
-            return false;
-        }
-        path = path.parent_path();
-    }
-}
-
-// An absolute path from the environment variable `name`, or nothing. Root's
-// environment may be the player's (sudo -E): then it counts only where it
-// leads to root's own folders, so that root never writes through the player's
-// links nor applies the player's journals.
-std::optional<fs::path> FromEnvironment(const char *name) {
-    const char *value = std::getenv(name);
-    if (value == nullptr || *value != '/') {
-        return std::nullopt;
-    }
-    if (geteuid() == 0 && !ComesToRoot(value)) {
-        return std::nullopt;
-    }
-    return fs::path(value);
-}
-
-fs::path StateFolderPath() {
-    if (auto state = FromEnvironment("XDG_STATE_HOME")) {
-        return *state / "varnholt";
-    }
-    std::optional<fs::path> home = FromEnvironment("HOME");
-    if (!home) {
-        home = HomeInUserDatabase();
-    }
-    return *home / ".local" / "state" / "varnholt";
-}
-
 std::string JournalName(const struct stat &file) {
-    return std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".journal";
-}
-
-// The state folder, open, when it is this user's own private folder and no
-// link; else the reason it is not (errno set for the system's words).
-struct StateFolder {
-    fs::path path = StateFolderPath();
-    Descriptor folder;
-    std::string problem;
-};
-
-StateFolder OpenStateFolder() {
-    StateFolder state;
-    state.folder = Descriptor(
-        open(state.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    if (!state.folder.IsOpen()) {
-        struct stat link {};
-        const bool isLink = (errno == ELOOP || errno == ENOTDIR) &&
-                            lstat(state.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        state.problem = isLink ? "the folder is a link" : LastErrorText();
-        return state;
-    }
-    struct stat status {};
-    if (fstat(state.folder.Get(), &status) != 0) {
-        state.problem = LastErrorText();
-    } else if (status.st_uid != geteuid()) {
-        state.problem = "the folder belongs to someone else";
-    } else if ((status.st_mode & 0777) != kPrivateFolder) {
-        state.problem = "the folder is not private";
-    }
-    if (!state.problem.empty()) {
-        state.folder = Descriptor();
-    }
-    return state;
-}
-
-// Made private, and each level made is flushed into its parent, so that the
-// journal in it survives a power cut.
-std::optional<std::string> MakeStateFolder(const fs::path &folder) {
-    fs::path level;
-    fs::path parent;
-    for (const fs::path &part : folder) {
-        parent = level;
-        level /= part;
-        if (mkdir(level.c_str(), kPrivateFolder) == 0) {
-            if (auto failure = FlushFolderAt(parent)) {
-                return failure;
-            }
-        } else if (errno != EEXIST) {
-            return LastErrorText();
-        }
-    }
-    return std::nullopt;
+    return FileKey(file) + ".journal";
 }
 
 // 64-bit FNV-1a, in its eight bytes, lowest first.

@@ -11,16 +11,12 @@ namespace varnholt {
 
 // A file overwritten in place can be torn by a crash. Before its first byte is
 // overwritten, its old bytes and a digest of each sector of the new ones go
-// to a journal in the user's
-// own state folder, $XDG_STATE_HOME/varnholt (by default
-// ~/.local/state/varnholt), flushed to disk; the journal goes once the new
-// bytes are on disk. One journal per file, named after its device and inode,
-// which do not change when the file or a folder above it is renamed: the path
-// is kept in it only as a hint. That folder must be the effective user's own,
-// private and no link, and so must the journals in it: a planted folder or
-// journal is never applied nor written. Root (sudo -E included) uses its own
-// folder from the user database, never one the environment names that belongs
-// to someone else.
+// to a journal in the user's own state folder (StateFolder.h), flushed to
+// disk; the journal goes once the new bytes are on disk. One journal per file,
+// named after its device and inode, which do not change when the file or a
+// folder above it is renamed: the path is kept in it only as a hint. A planted
+// folder or journal (another user's, open to others, a link) is never applied
+// nor written.
 
 // Writes the journal for the file with status `file`, found at `path`, and
 // flushes it and its folder. On failure, returns the reason.

@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "FileLock.h"
 #include "Journal.h"
+#include "SaveTurn.h"
 #include "WalkBelow.h"
 #include "WholeFile.h"
 
@@ -23,9 +24,9 @@ ReadOutcome Failed(Failure failure) {
 }
 
 // Puts back what an interrupted save in place left, if it left a journal:
-// under the file's lock, so never while that save still runs. Nothing when the
-// file may be read now; else why not, such as a lock that another program
-// keeps (the journal then stays for a later start).
+// in the file's save turn, so never while that save still runs. Nothing when
+// the file may be read now; else why not, such as another save of this user's
+// that keeps the turn (the journal then stays for a later start).
 std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
                                             Recovery &recovery) {
     if (!HasJournal(status)) {
@@ -37,9 +38,11 @@ std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const stru
     if (!file.IsOpen() || fstat(file.Get(), &now) != 0 || !SameFile(now, status)) {
         return std::nullopt;
     }
-    if (auto locked = LockInTurn(file.Get())) {
-        return locked;
+    std::optional<SaveTurn> turn;
+    if (auto busy = TakeSaveTurn(now, turn)) {
+        return busy;
     }
+    (void)LockWithin(file.Get(), kBriefLockWait); // as a save takes it
     recovery = RecoverFromJournal(file.Get(), now);
     return std::nullopt;
 }

@@ -20,7 +20,8 @@ using NeedsCopyTest = std::function<bool(std::string_view bytes)>;
 // What the caller wants beyond the replacement itself.
 struct ReplacePolicy {
     // Asked about the file's current bytes; when it says so, a copy of them is
-    // kept as "<name>.bak" beside the file first. Unset: never.
+    // kept beside the file first, under the first of the copies' names
+    // (CopyName.h) where nothing else stands. Unset: never.
     NeedsCopyTest keepCopyFirst;
     // A file larger than this is neither replaced nor copied, nor read to the
     // end to decide: it cannot be one the caller wrote.
@@ -52,7 +53,8 @@ struct ReplaceOutcome {
     std::optional<CopyFailure> copyFailure;
     // Set when the file was larger than the policy's largest file.
     bool tooLarge = false;
-    // The copy that was kept, relative to the base folder where it lies inside.
+    // The copy that was kept (made by this save, or found holding the same
+    // bytes), relative to the base folder where it lies inside.
     std::filesystem::path keptCopy;
     // What the old file had that the new one could not be given, such as
     // "access list".

@@ -1,12 +1,14 @@
 #include "ReplaceFileBelow.h"
 
 #include "AccessCopy.h"
+#include "CopyName.h"
 #include "Descriptor.h"
 #include "FileHandle.h"
 #include "FileIdentity.h"
 #include "FileLock.h"
 #include "FolderFlush.h"
 #include "Journal.h"
+#include "SaveTurn.h"
 #include "ShownPath.h"
 #include "StateNow.h"
 #include "TemporaryFile.h"
@@ -92,20 +94,23 @@ struct OpenMenu {
     const struct stat &status;
 };
 
-// The copy of the old bytes that the policy asked for, as "<name>.bak": made
-// under a temporary name, flushed, and only then linked to its name, which it
-// never replaces. An existing copy that holds exactly these bytes counts as
-// made already, and is never removed.
+// The copy of the old bytes that the policy asked for, under the first of the
+// copies' names where nothing stands yet: made under a temporary name, flushed,
+// and only then linked to that name, which it never replaces. Whatever stands
+// at a name (an earlier copy, a link, a folder, a FIFO, another user's file, a
+// copy a failed save left half-written) is left alone and the next name tried;
+// one that holds exactly these bytes counts as the copy, and is never removed.
 struct Copy {
     std::string name;
     bool made = false;
 };
 
-// Whether the copy that exists already is a regular file holding `old`: only
-// a regular file is opened, and only the one that was looked at.
-bool HoldsAlready(const OpenMenu &menu, const std::string &name, const struct stat &existing,
-                  std::string_view old) {
-    if (!S_ISREG(existing.st_mode)) {
+// Whether what stands at `name` is a regular file holding `old`: only a regular
+// file of that size is opened, and only the one that was looked at.
+bool HoldsAlready(const OpenMenu &menu, const std::string &name, std::string_view old) {
+    struct stat existing {};
+    if (fstatat(menu.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(existing.st_mode) || static_cast<std::size_t>(existing.st_size) != old.size()) {
         return false;
     }
     Descriptor present(openat(menu.folder, name.c_str(),
@@ -116,19 +121,33 @@ bool HoldsAlready(const OpenMenu &menu, const std::string &name, const struct st
            ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old;
 }
 
+// What became of one try to put the copy at a name: made, the name taken by
+// something that stands there already, or why it failed.
+struct Placement {
+    enum class Result { Made, Taken, Failed };
+    Result result;
+    std::string failure;
+};
+
+const Placement kMade{Placement::Result::Made, {}};
+const Placement kTaken{Placement::Result::Taken, {}};
+
+Placement PlacementFailed(std::string reason) {
+    return {Placement::Result::Failed, std::move(reason)};
+}
+
 // Where the file system has neither hard links nor a rename that refuses to
-// replace (FAT through FUSE), the copy is made under its own name by an
-// exclusive create, which never replaces anything either. A crash on the way
-// can leave it short; the next save then finds a copy that differs from the
-// menu and stops rather than write over it.
-std::optional<std::string> WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
-                                                const std::string &name, Copy &copy) {
+// replace (FAT through FUSE), the copy is made at its name by an exclusive
+// create, which never replaces anything either. A failure on the way removes
+// it again; a crash can leave it short, and the next save then finds a copy
+// that differs from the menu and takes the next name.
+Placement WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
+                               const std::string &name) {
     Descriptor file(openat(menu.folder, name.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.IsOpen()) {
-        return LastErrorText();
+        return errno == EEXIST ? kTaken : PlacementFailed(LastErrorText());
     }
-    copy.made = true;
     const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
     std::optional<std::string> failure = access.failure;
     if (!failure) {
@@ -139,21 +158,34 @@ std::optional<std::string> WriteCopyExclusively(const OpenMenu &menu, std::strin
     }
     if (failure) {
         unlinkat(menu.folder, name.c_str(), 0);
-        copy.made = false;
+        return PlacementFailed(std::move(*failure));
     }
-    return failure;
+    return kMade;
+}
+
+// Puts the flushed temporary copy `file` at `name`; `linkable` turns false
+// once the drive says it can do that neither by a link nor by a rename, and
+// the copy is then written at each name afresh.
+Placement PlaceCopy(const OpenMenu &menu, TemporaryFile &file, std::string_view old,
+                    const std::string &name, bool &linkable) {
+    if (linkable) {
+        if (LinkWithoutReplacing(menu.folder, file.Name(), name)) {
+            file.Placed();
+            return kMade;
+        }
+        if (errno == EEXIST) {
+            return kTaken;
+        }
+        if (!NeitherLinkNorExclusiveRename(errno)) {
+            return PlacementFailed(LastErrorText());
+        }
+        linkable = false;
+    }
+    return WriteCopyExclusively(menu, old, name);
 }
 
 std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
-    copy.name = menu.name + ".bak";
-    struct stat existing {};
-    if (fstatat(menu.folder, copy.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (HoldsAlready(menu, copy.name, existing, old)) {
-            return std::nullopt;
-        }
-        errno = EEXIST;
-        return LastErrorText();
-    }
+    copy.name = CopyNameBeside(menu.name, 1).string(); // named in a failure before any try
     NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
     if (!created.file) {
         return created.reason;
@@ -166,20 +198,27 @@ std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, 
     if (auto failure = FillAndFlush(file, old)) {
         return failure;
     }
-    if (LinkWithoutReplacing(menu.folder, file.Name(), copy.name)) {
-        file.Placed();
-        copy.made = true;
-    } else if (!NeitherLinkNorExclusiveRename(errno)) {
-        return LastErrorText();
-    } else if (auto failure = WriteCopyExclusively(menu, old, copy.name, copy)) {
-        return failure;
+    bool linkable = true;
+    for (int number = 1; number <= kMostCopies; ++number) {
+        copy.name = CopyNameBeside(menu.name, number).string();
+        const Placement placed = PlaceCopy(menu, file, old, copy.name, linkable);
+        if (placed.result == Placement::Result::Failed) {
+            return placed.failure;
+        }
+        if (placed.result == Placement::Result::Made) {
+            copy.made = true;
+            if (auto failure = FlushFolder(menu.folder)) {
+                unlinkat(menu.folder, copy.name.c_str(), 0);
+                copy.made = false;
+                return failure;
+            }
+            return std::nullopt;
+        }
+        if (HoldsAlready(menu, copy.name, old)) {
+            return std::nullopt;
+        }
     }
-    if (auto failure = FlushFolder(menu.folder)) {
-        unlinkat(menu.folder, copy.name.c_str(), 0);
-        copy.made = false;
-        return failure;
-    }
-    return std::nullopt;
+    return "every name for a copy, up to this one, is taken; move some of the copies elsewhere";
 }
 
 // The outcome of a replacement by rename, or the reason it could not be tried.
@@ -573,9 +612,14 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         if (!SameFile(status, walked.status)) {
             continue; // swapped between the look-up and the open
         }
-        if (auto locked = LockInTurn(file.Get())) {
-            return Unchanged(std::move(*locked));
+        std::optional<SaveTurn> turn;
+        if (auto busy = TakeSaveTurn(status, turn)) {
+            return Unchanged(std::move(*busy));
         }
+        // Taken when it comes free soon: a program that locks the menu while
+        // it writes it gets its turn. Not needed: anyone who may read the
+        // menu may lock it.
+        (void)LockWithin(file.Get(), kBriefLockWait);
         if (!StillNamed(walked.folder.Get(), walked.name, status) ||
             fstat(file.Get(), &status) != 0) {
             continue;

@@ -152,8 +152,9 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         return outcome;
     }
     std::optional<RemoveUnlessKept> copy;
+    std::filesystem::path kept;
     if (policy.keepCopyFirst && !old.empty()) {
-        if (auto failure = KeepCopyIfNeeded(target, old, policy.keepCopyFirst, copy)) {
+        if (auto failure = KeepCopyIfNeeded(target, old, policy.keepCopyFirst, copy, kept)) {
             failure->copy = ShownPath(failure->copy, base);
             ReplaceOutcome outcome;
             outcome.copyFailure = std::move(failure);
@@ -190,9 +191,11 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         RemoveLeftoverTemporaries(target);
         outcome.placed = PlacedState(target, bytes);
     }
-    if (copy && changed) {
-        outcome.keptCopy = ShownPath(copy->Path(), base);
-        copy->Keep(); // the copy is all that is left of the old file
+    if (!kept.empty() && changed) {
+        outcome.keptCopy = ShownPath(kept, base);
+        if (copy) {
+            copy->Keep(); // the copy is all that is left of the old file
+        }
     }
     return outcome;
 }

@@ -20,9 +20,15 @@
 
 #include <windows.h>
 #else
+#include "SaveTurn.h"
+
+#include <csignal>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -146,12 +152,29 @@ TEST(FailureCode, TheProgramFilesAdviceFollowsADeniedAccessThere) {
 
 #else
 
-TEST_F(ReplaceCodes, AMenuThatAnotherProgramKeepsLocked) {
-    const int held = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+// Another save of this user's that keeps its turn, as a stuck window would.
+TEST_F(ReplaceCodes, AMenuWhoseTurnAnotherSaveKeeps) {
+    struct stat menu {};
+    ASSERT_EQ(stat(Menu().c_str(), &menu), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        std::optional<SaveTurn> turn;
+        if (!TakeSaveTurn(menu, turn) && turn) {
+            (void)!write(ready[1], "t", 1);
+            pause();
+        }
+        _exit(1);
+    }
+    close(ready[1]);
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1) << "the holder did not get its turn";
+    close(ready[0]);
     const ReplaceOutcome outcome = Replace();
-    close(held);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
     ASSERT_TRUE(outcome.failure);
     EXPECT_EQ(outcome.failure->code, FailureCode::InUse) << outcome.failure->reason;
 }

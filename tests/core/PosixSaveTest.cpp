@@ -6,6 +6,7 @@
 
 #include "Journal.h"
 #include "ReadFileBelow.h"
+#include "SaveTurn.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -141,36 +143,123 @@ TEST_F(PosixSave, TheCleanUpSparesATemporaryFileThatALiveSaveHolds) {
     close(held);
 }
 
-// Two saves of one menu take turns: a save waits while another holds the
-// menu's lock, and then saves the menu that is there by then.
-TEST_F(PosixSave, ASaveWaitsWhileAnotherHoldsTheMenu) {
+// Another save of this user's of the file with status `menu`: a process of
+// its own that has taken the save's turn and keeps it until Release() (a
+// signal, which no other child of the test can hold up), or until the test
+// ends.
+class TurnHolder {
+public:
+    explicit TurnHolder(const struct stat &menu) {
+        int taken[2];
+        EXPECT_EQ(pipe(taken), 0);
+        sigset_t release;
+        sigemptyset(&release);
+        sigaddset(&release, SIGUSR1);
+        sigset_t before;
+        pthread_sigmask(SIG_BLOCK, &release, &before);
+        m_holder = fork();
+        EXPECT_NE(m_holder, -1);
+        if (m_holder == 0) {
+            close(taken[0]);
+            std::optional<SaveTurn> turn;
+            if (!TakeSaveTurn(menu, turn) && turn) {
+                (void)!write(taken[1], "t", 1);
+                int signal = 0;
+                sigwait(&release, &signal);
+                turn.reset();
+            }
+            _exit(0);
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        close(taken[1]);
+        char answer = 0;
+        EXPECT_EQ(read(taken[0], &answer, 1), 1) << "the holder did not get the turn";
+        close(taken[0]);
+    }
+    TurnHolder(const TurnHolder &) = delete;
+    TurnHolder &operator=(const TurnHolder &) = delete;
+    ~TurnHolder() { Release(); }
+
+    // Ends the turn, as the other save does once it is done.
+    void Release() {
+        if (m_holder > 0) {
+            kill(m_holder, SIGUSR1);
+            waitpid(m_holder, nullptr, 0);
+            m_holder = -1;
+        }
+    }
+
+private:
+    pid_t m_holder = -1;
+};
+
+// Two saves of one menu take turns: a save waits while another of this user's
+// has the turn, and then saves the menu that is there by then.
+TEST_F(PosixSave, ASaveWaitsWhileAnotherHasTheTurn) {
     m_game.WriteFile(kMenu, kOldMenu);
-    const int held = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    TurnHolder other(StatusOf(Menu()));
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        close(held); // the lock is the parent's, not shared with the child
         _exit(WriteRadioMenu(kChoices, m_game.Path()).message == kSaved ? 0 : 1);
     }
-    usleep(200'000);
-    EXPECT_EQ(test::ReadBytes(Menu()), kOldMenu) << "saved while the menu was held";
-    close(held);
+    usleep(300'000);
+    EXPECT_EQ(test::ReadBytes(Menu()), kOldMenu) << "saved while another save had the turn";
+    other.Release();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
+    EXPECT_EQ(Journals(), "") << "a lock file outlived the saves";
 }
 
-// Anyone who may read the menu may lock it too: a lock kept far longer than a
-// save takes is another program's, and neither the save nor a start that has
-// an interrupted save to undo waits for it for good.
-TEST_F(PosixSave, ALockThatAnotherProgramKeepsEndsTheWait) {
+// A save killed in its turn leaves its lock file: the next save takes that
+// turn as any other, and its clean-up removes the lock files no save holds,
+// never one that a live save has.
+TEST_F(PosixSave, TheLockFilesKilledSavesLeftAreRemovedAndLiveOnesKept) {
     m_game.WriteFile(kMenu, kOldMenu);
-    const int held = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    m_game.WriteFile("other.menu", kOldMenu);
+    const fs::path folder = m_state.Path() / "varnholt";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    const auto lockOf = [](const struct stat &file) {
+        return std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".lock";
+    };
+    WriteBytesTo(folder / lockOf(StatusOf(Menu())), ""); // the menu's own, left by a kill
+    WriteBytesTo(folder / "1-2.lock", "");               // of a menu replaced since
+    const TurnHolder live(StatusOf(m_game.Path() / "other.menu"));
+
+    ASSERT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+    EXPECT_EQ(Journals(), lockOf(StatusOf(m_game.Path() / "other.menu")) + "\n");
+}
+
+// The turn needs a private state folder; where there can be none, a save by
+// rename goes ahead without one, and writes nothing into a folder that others
+// may change.
+TEST_F(PosixSave, WithoutAPrivateStateFolderASaveByRenameGoesAheadWithoutATurn) {
+    const fs::path folder = m_state.Path() / "varnholt";
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "a state folder open to others" : "no state folder can be made");
+        fs::remove_all(folder);
+        if (open) {
+            fs::create_directory(folder);
+            fs::permissions(folder, fs::perms(0777));
+        } else {
+            WriteBytesTo(folder, "a file in the folder's place");
+        }
+        m_game.WriteFile(kMenu, kOldMenu);
+        EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+        EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
+        EXPECT_TRUE(open ? fs::is_empty(folder) : fs::is_regular_file(folder));
+    }
+}
+
+// A save of this user's that keeps the turn far longer than a save takes is
+// stuck: neither the save nor a start that has an interrupted save to undo
+// waits for it for good.
+TEST_F(PosixSave, AStuckSaveThatKeepsTheTurnEndsTheWait) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    TurnHolder stuck(StatusOf(Menu()));
     const std::string before = m_game.Listing();
 
     const auto start = std::chrono::steady_clock::now();
@@ -190,8 +279,68 @@ TEST_F(PosixSave, ALockThatAnotherProgramKeepsEndsTheWait) {
     EXPECT_EQ(loaded.problem, "Could not read " + kMenu.string() +
                                   ": it is in use by another program; close it and start "
                                   "Varnholt again.\nThe lists start without choices.");
-    close(held);
-    EXPECT_NE(Journals(), "") << "the journal stays for a start that can take the lock";
+    stuck.Release();
+    EXPECT_NE(Journals().find(".journal"), std::string::npos)
+        << "the journal stays for a start that can take the turn";
+}
+
+// Anyone who may read the menu may lock it (an flock needs only a descriptor
+// for reading, as does a read lock): no such lock, kept for as long as its
+// holder likes, holds up a save or a start with an interrupted save to undo.
+// Another user's lock is the same to the kernel; tests/faults holds one as
+// another user.
+TEST_F(PosixSave, ALockOnTheMenuHoldsUpNoSave) {
+    struct Case {
+        const char *name;
+        std::function<bool(int)> lock;
+    };
+    const auto recordLock = [](int command) {
+        return [command](int file) {
+            struct flock range {};
+            range.l_type = F_RDLCK;
+            range.l_whence = SEEK_SET;
+            return fcntl(file, command, &range) == 0;
+        };
+    };
+    const Case cases[] = {
+        {"exclusive_flock", [](int file) { return flock(file, LOCK_EX) == 0; }},
+        {"shared_flock", [](int file) { return flock(file, LOCK_SH) == 0; }},
+        {"read_lock", recordLock(F_SETLK)},
+        {"read_lock_of_the_open_file", recordLock(F_OFD_SETLK)},
+    };
+    for (const Case &held : cases) {
+        SCOPED_TRACE(held.name);
+        m_game.WriteFile(kMenu, kOldMenu);
+        const int reader = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_TRUE(held.lock(reader));
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.5) << "the save waited out the lock";
+        EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
+
+        // A start that finds a journal puts the old menu back all the same.
+        const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+        const std::string torn = kOldMenu.substr(0, 1024) + oldMenu.substr(1024);
+        m_game.WriteFile(kMenu, oldMenu);
+        const int again = open(Menu().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(again, 0);
+        ASSERT_TRUE(held.lock(again));
+        ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), oldMenu, kOldMenu), std::nullopt);
+        {
+            std::fstream menu(Menu(), std::ios::binary | std::ios::in | std::ios::out);
+            menu.write(torn.data(), static_cast<std::streamsize>(torn.size()));
+        }
+        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+        EXPECT_EQ(loaded.problem, std::nullopt);
+        EXPECT_EQ(test::ReadBytes(Menu()), oldMenu) << "the cut-short save was not undone";
+        EXPECT_EQ(Journals(), "");
+        close(again);
+        close(reader);
+    }
 }
 
 // Files this process writes stay below `bytes` while it lives: should a fault

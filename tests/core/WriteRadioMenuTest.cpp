@@ -9,6 +9,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace varnholt {
 namespace {
@@ -17,6 +22,7 @@ namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
 constexpr std::string_view kSaved = "Radio Menu is now changed";
+const MenuChoices kChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, false};
 
 TEST(WriteRadioMenu, RefusesOutsideTheGameFolderAndTouchesNothing) {
     test::TestFolder notGame;
@@ -189,40 +195,140 @@ TEST(WriteRadioMenu, TheCopyIsAsPrivateAsTheMenu) {
 }
 #endif
 
-TEST(WriteRadioMenu, NeverWritesOverAnExistingCopy) {
-    const fs::path backup = fs::path(kMenu) += ".bak";
+fs::path CopyOfTheMenu(const char *suffix) {
+    return fs::path(kMenu) += suffix;
+}
+
+std::string KeptAs(const fs::path &copy) {
+    return std::string(kSaved) + "\nThe old menu was kept as " + copy.string() + ".";
+}
+
+// Every menu the writer cannot reproduce is kept whole: a second and a third
+// hand edit, each read at a start and saved with OK, go to names of their own,
+// and no earlier copy is written over. The same hand-made menu once more counts
+// as kept by the copy that holds it.
+TEST(WriteRadioMenu, EveryHandEditIsKeptUnderANameOfItsOwn) {
+    struct Edit {
+        const char *name;
+        std::string menu;
+        fs::path copy;
+    };
+    const Edit edits[] = {
+        {"first_hand_edit", "menuDef { name radio }\r\n", CopyOfTheMenu(".bak")},
+        {"second_hand_edit", "// mine\r\nmenuDef { name radio }\r\n", CopyOfTheMenu(".2.bak")},
+        {"third_hand_edit", "a menu from a forum post\n", CopyOfTheMenu(".3.bak")},
+        {"the_second_again", "// mine\r\nmenuDef { name radio }\r\n", CopyOfTheMenu(".2.bak")},
+    };
+    test::TestFolder game;
+    game.AddGameExecutable();
+    for (const Edit &edit : edits) {
+        SCOPED_TRACE(edit.name);
+        game.WriteFile(kMenu, edit.menu);
+        const LoadedMenu start = ReadRadioMenu(game.Path());
+        const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
+        EXPECT_EQ(ok.result, SaveOutcome::Result::Saved);
+        EXPECT_EQ(ok.message, KeptAs(edit.copy));
+        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(kChoices));
+        for (const Edit &earlier : edits) {
+            if (fs::exists(game.Path() / earlier.copy)) {
+                EXPECT_EQ(test::ReadBytes(game.Path() / earlier.copy),
+                          earlier.copy == edits[1].copy ? edits[1].menu : earlier.menu);
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(game.Path() / CopyOfTheMenu(".4.bak")));
+}
+
+// Whatever stands at a copy's name is left as it was, and the copy takes the
+// next name where nothing stands: an older copy, a copy that a failed save
+// left half-written, a folder, a link (to a file, to nothing), a FIFO.
+TEST(WriteRadioMenu, WhatStandsAtACopysNameIsLeftAloneAndTheNextNameTaken) {
+    const std::string handMade = "menuDef { name radio }\r\n";
+    struct Case {
+        const char *name;
+        std::function<void(const test::TestFolder &, const fs::path &)> plant;
+    };
+    const auto file = [](std::string bytes) {
+        return [bytes](const test::TestFolder &game, const fs::path &at) {
+            game.WriteFile(at, bytes);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"an_older_copy", file("an older copy")},
+        {"a_half_written_copy", file(handMade.substr(0, 10))},
+        {"a_longer_copy", file(handMade + "and more")},
+        {"a_folder",
+         [](const test::TestFolder &game, const fs::path &at) {
+             fs::create_directories(game.Path() / at);
+             game.WriteFile(at / "inside", "kept");
+         }},
+#ifndef _WIN32
+        {"a_link_to_a_file",
+         [](const test::TestFolder &game, const fs::path &at) {
+             game.WriteFile("precious", "not to be written");
+             fs::create_symlink(game.Path() / "precious", game.Path() / at);
+         }},
+        {"a_link_to_nothing",
+         [](const test::TestFolder &game, const fs::path &at) {
+             fs::create_symlink(game.Path() / "missing", game.Path() / at);
+         }},
+        {"a_fifo",
+         [](const test::TestFolder &game, const fs::path &at) {
+             ASSERT_EQ(mkfifo((game.Path() / at).c_str(), 0644), 0);
+         }},
+#endif
+    };
+    for (const Case &taken : cases) {
+        for (const int names : {1, 2}) {
+            SCOPED_TRACE(std::string(taken.name) + (names == 1 ? "" : " at both first names"));
+            test::TestFolder game;
+            game.AddGameExecutable();
+            game.WriteFile(kMenu, handMade);
+            taken.plant(game, CopyOfTheMenu(".bak"));
+            if (names == 2) {
+                taken.plant(game, CopyOfTheMenu(".2.bak"));
+            }
+            const fs::path copy = CopyOfTheMenu(names == 1 ? ".2.bak" : ".3.bak");
+            const std::string before = game.Snapshot();
+
+            EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, KeptAs(copy));
+            EXPECT_EQ(test::ReadBytes(game.Path() / copy), handMade);
+            EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(kChoices));
+            // All else as it was: with the menu put back and the new copy gone,
+            // the folder is what it was before the save.
+            fs::remove(game.Path() / copy);
+            game.WriteFile(kMenu, handMade);
+            EXPECT_EQ(game.Snapshot(), before);
+        }
+    }
+}
+
+// With every name taken the save stops and says what to do; once a name is
+// free again, the copy takes it.
+TEST(WriteRadioMenu, WithEveryCopysNameTakenTheSaveStopsAndSaysSo) {
     const std::string handMade = "menuDef { name radio }\r\n";
     test::TestFolder game;
     game.AddGameExecutable();
     game.WriteFile(kMenu, handMade);
-    game.WriteFile(backup, "an older copy");
-    const std::string before = game.Snapshot();
-    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, game.Path());
-    EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed);
-    EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
-                                   ": the current menu was not written by this program, and it "
-                                   "could not be kept as " +
-                                   backup.string() +
-                                   " (File exists).\nThe radio menu was not changed.");
-    EXPECT_EQ(game.Snapshot(), before);
-}
-
-#ifndef _WIN32
-TEST(WriteRadioMenu, NeverWritesThroughALinkNamedLikeTheCopy) {
-    const fs::path backup = fs::path(kMenu) += ".bak";
-    for (const char *aim : {"precious", "missing"}) {
-        SCOPED_TRACE(aim);
-        test::TestFolder game;
-        game.AddGameExecutable();
-        game.WriteFile(kMenu, "menuDef { name radio }\r\n");
-        game.WriteFile("precious", "not to be written");
-        fs::create_symlink(game.Path() / aim, game.Path() / backup);
-        const std::string before = game.Snapshot();
-        EXPECT_EQ(WriteRadioMenu(MenuChoices{}, game.Path()).result, SaveOutcome::Result::Failed);
-        EXPECT_EQ(game.Snapshot(), before);
+    game.WriteFile(CopyOfTheMenu(".bak"), "an older copy");
+    for (int number = 2; number <= 1000; ++number) {
+        game.WriteFile(CopyOfTheMenu(("." + std::to_string(number) + ".bak").c_str()),
+                       "an older copy");
     }
+    const std::string before = game.Snapshot();
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
+              "Could not save " + kMenu.string() +
+                  ": the current menu was not written by this program, and it could not be kept "
+                  "as " +
+                  CopyOfTheMenu(".1000.bak").string() +
+                  " (every name for a copy, up to this one, is taken; move some of the copies "
+                  "elsewhere).\nThe radio menu was not changed.");
+    EXPECT_EQ(game.Snapshot(), before);
+
+    fs::remove(game.Path() / CopyOfTheMenu(".500.bak"));
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, KeptAs(CopyOfTheMenu(".500.bak")));
+    EXPECT_EQ(test::ReadBytes(game.Path() / CopyOfTheMenu(".500.bak")), handMade);
 }
-#endif
 
 TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
     const fs::path ui = fs::path("base") / "mp" / "ui";
@@ -253,9 +359,9 @@ TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
 }
 
 // A save told what the menu was when the window read it replaces only that.
-// Anything since (another window's save, an editor's, the same bytes in another
-// file, a menu removed or put there) stops it before it writes anything, with
-// what it found; a save told that replaces it.
+// Anything since (another window's save, an editor's, a menu removed or put
+// there) stops it before it writes anything, with what it found; a save told
+// that replaces it.
 TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
     const std::string theirs = test::Fixture("voice-manager-panel.menu");
     const std::string start = test::Fixture("default-all-chosen.menu");
@@ -275,7 +381,6 @@ TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
         {"another_save", start, replaceWith(theirs)},
         {"written_in_place", start,
          [&theirs](const test::TestFolder &game) { game.WriteFile(kMenu, theirs); }},
-        {"the_same_bytes_in_another_file", start, replaceWith(start)},
         {"removed", start, [](const test::TestFolder &game) { fs::remove(game.Path() / kMenu); }},
         {"put_where_there_was_none", std::nullopt, replaceWith(theirs)},
     };
@@ -310,6 +415,25 @@ TEST(WriteRadioMenu, ReplacesOnlyTheMenuItWasToldToExpect) {
         EXPECT_EQ(WriteRadioMenu(mine, game.Path(), agreed.menu).result,
                   SaveOutcome::Result::Saved);
     }
+}
+
+// What the window read is the bytes: another file holding the same bytes (as
+// a drive that renumbers its files gives, or an editor that saved without a
+// change) is the same menu, and the save goes ahead without a question.
+TEST(WriteRadioMenu, TheSameBytesInAnotherFileAreTheSameMenu) {
+    const std::string start = test::Fixture("default-all-chosen.menu");
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, start);
+    const LoadedMenu loaded = ReadRadioMenu(game.Path());
+    game.WriteFile("base/mp/ui/new.menu", start);
+    fs::rename(game.Path() / "base/mp/ui/new.menu", game.Path() / kMenu);
+    ASSERT_NE(ReadRadioMenu(game.Path()).file.identity, loaded.file.identity);
+
+    const MenuChoices mine{CatalogueKind::Default, {12}, true};
+    const SaveOutcome saved = WriteRadioMenu(mine, game.Path(), loaded.file);
+    EXPECT_EQ(saved.result, SaveOutcome::Result::Saved) << saved.message;
+    EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(mine));
 }
 
 } // namespace

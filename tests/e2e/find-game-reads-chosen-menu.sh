@@ -16,12 +16,15 @@ mkdir "$elsewhere"
 start_display
 
 # The chooser keeps no history: the settings folder holds only the program's
-# own file, and the home folder nothing.
+# own file, and the home folder nothing but the empty state folder where saves
+# take their turns.
 no_traces() {
     written="$(cd "$XDG_CONFIG_HOME" && find . | sort | tr '\n' ' ')"
     [ "$written" = ". ./Varnholt ./Varnholt/Varnholt.conf " ] ||
         fail "the settings folder holds $written"
-    [ -z "$(ls -A "$HOME")" ] || fail "the home folder holds $(ls -A "$HOME")"
+    home="$(cd "$HOME" && find . | sort | tr '\n' ' ')"
+    [ "$home" = ". ./.local ./.local/state ./.local/state/varnholt " ] ||
+        fail "the home folder holds $home"
 }
 
 launch "$elsewhere" --find-game

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ bool g_failRenames = false;
 // The size of each file flushed to disk, in order, and the folders flushed.
 std::vector<long long> g_flushedSizes;
 std::vector<ino_t> g_flushedFolders;
+std::vector<ino_t> g_flushedFiles;
 
 } // namespace
 
@@ -152,6 +154,30 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
     return opened;
 }
 
+// Set: the moment a save gets the lock of its turn, the save that had the turn
+// before removes that lock file and a third save takes the turn on a new one,
+// as can happen between the open and the lock.
+static bool g_turnTakenOnANewLockFile = false;
+
+extern "C" int __real_flock(int descriptor, int operation);
+
+extern "C" int __wrap_flock(int descriptor, int operation) {
+    const int result = __real_flock(descriptor, operation);
+    char path[4096] = {};
+    const std::string fd = "/proc/self/fd/" + std::to_string(descriptor);
+    if (result == 0 && g_turnTakenOnANewLockFile && (operation & LOCK_EX) != 0 &&
+        readlink(fd.c_str(), path, sizeof path - 1) > 0 &&
+        std::string_view(path).ends_with(".lock")) {
+        g_turnTakenOnANewLockFile = false;
+        unlink(path);
+        const int third = __real_openat(AT_FDCWD, path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (third >= 0 && __real_flock(third, LOCK_EX) == 0) {
+            g_lockingDescriptors.push_back(third);
+        }
+    }
+    return result;
+}
+
 // Set: the file system keeps no access lists.
 static bool g_refuseAccessLists = false;
 
@@ -189,6 +215,7 @@ extern "C" int __wrap_fsync(int descriptor) {
     if (fstat(descriptor, &entry) == 0) {
         if (S_ISREG(entry.st_mode)) {
             g_flushedSizes.push_back(static_cast<long long>(entry.st_size));
+            g_flushedFiles.push_back(entry.st_ino);
         }
         if (S_ISDIR(entry.st_mode)) {
             g_flushedFolders.push_back(entry.st_ino);
@@ -212,6 +239,33 @@ extern "C" int __wrap_fsync(int descriptor) {
         }
     }
     return __real_fsync(descriptor);
+}
+
+// Set: the file system has neither hard links nor a rename that refuses to
+// replace, as FAT through FUSE.
+static bool g_noHardLinks = false;
+
+extern "C" int __real_linkat(int fromFolder, const char *from, int toFolder, const char *to,
+                             int flags);
+extern "C" int __real_renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                                unsigned flags);
+
+extern "C" int __wrap_linkat(int fromFolder, const char *from, int toFolder, const char *to,
+                             int flags) {
+    if (g_noHardLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return __real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int __wrap_renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                                unsigned flags) {
+    if (g_noHardLinks && (flags & RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return __real_renameat2(fromFolder, from, toFolder, to, flags);
 }
 
 extern "C" int __wrap_renameat(int fromFolder, const char *from, int toFolder, const char *to) {
@@ -238,6 +292,7 @@ protected:
         setenv("XDG_STATE_HOME", m_state.Path().c_str(), 1);
         g_flushedSizes.clear();
         g_flushedFolders.clear();
+        g_flushedFiles.clear();
         g_createdModes.clear();
         g_refuseAccessLists = false;
     }
@@ -257,6 +312,8 @@ protected:
         g_failFolderFlushes = false;
         g_failFileFlushes = false;
         g_failRenames = false;
+        g_noHardLinks = false;
+        g_turnTakenOnANewLockFile = false;
         g_folderFlushError = EIO;
         g_folderFlushesToPass = 0;
         g_fileFlushesToPass = 0;
@@ -326,25 +383,31 @@ TEST_F(LateErrors, AFailureBeforeTheMenuIsReplacedChangesNothingAndLeavesNothing
         const char *name;
         bool *fault;
         bool inPlace;
+        std::string menu = kOldMenu;
+        int flushesToPass = 0;
     };
     const Case cases[] = {
         {"flush_of_the_new_file", &g_failFileFlushes, false},
         {"flush_in_place", &g_failFileFlushes, true},
         {"rename", &g_failRenames, false},
         {"close_of_the_new_file", &g_failWrittenCloses, false},
+        // The copy made of a hand-made menu goes again with the failed save.
+        {"rename_after_the_copy", &g_failRenames, false, "a hand-made menu\n"},
+        {"flush_of_the_new_file_after_the_copy", &g_failFileFlushes, false, "a hand-made menu\n",
+         1},
     };
     for (const Case &fault : cases) {
         SCOPED_TRACE(fault.name);
         fs::remove_all(m_game.Path() / "base");
         fs::remove_all(m_game.Path() / "other");
-        m_game.WriteFile(kMenu, kOldMenu);
+        m_game.WriteFile(kMenu, fault.menu);
         if (fault.inPlace) {
             fs::create_directory(m_game.Path() / "other");
             fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
         }
         const std::string before = m_game.Snapshot();
         *fault.fault = true;
-        g_fileFlushesToPass = fault.inPlace ? 1 : 0; // the journal's
+        g_fileFlushesToPass = fault.inPlace ? 1 : fault.flushesToPass; // the journal's, the copy's
         const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
         *fault.fault = false;
         EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
@@ -449,6 +512,9 @@ TEST_F(LateErrors, AFolderThatCannotBeFlushedCountsAsFlushed) {
 // The copy is all that is left of the old menu then: the player must hear where.
 TEST_F(LateErrors, AFailedFolderFlushAfterAForeignMenuSaysWhereItWasKept) {
     m_game.WriteFile(kMenu, "a hand-made menu\n");
+    // Made beforehand, so that only the flushes of the menu's folder count.
+    fs::create_directory(m_state.Path() / "varnholt");
+    fs::permissions(m_state.Path() / "varnholt", fs::perms::owner_all);
     g_failFolderFlushes = true;
     g_folderFlushesToPass = 1; // the one after the copy was linked to its name
     const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
@@ -458,6 +524,93 @@ TEST_F(LateErrors, AFailedFolderFlushAfterAForeignMenuSaysWhereItWasKept) {
                   "power cut.\nThe old menu was kept as " +
                   (fs::path(kMenu) += ".bak").string() + ".");
     EXPECT_EQ(test::ReadBytes(m_game.Path() / (fs::path(kMenu) += ".bak")), "a hand-made menu\n");
+}
+
+// Without hard links and a rename that refuses to replace (FAT through FUSE)
+// the copy is written at its name by an exclusive create and flushed to disk;
+// whatever stands at a name is left as it was and the next name taken.
+TEST_F(LateErrors, WithoutHardLinksTheCopyIsCreatedExclusivelyAndFlushed) {
+    const std::string handMade = "a hand-made menu\n";
+    const fs::path ui = m_game.Path() / kMenu.parent_path();
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> plant;
+        const char *copy;
+    };
+    const Case cases[] = {
+        {"nothing_there", [](const fs::path &) {}, ".bak"},
+        {"a_half_written_copy",
+         [&](const fs::path &at) { m_game.WriteFile(at, handMade.substr(0, 5)); }, ".2.bak"},
+        {"a_fifo",
+         [&](const fs::path &at) { ASSERT_EQ(mkfifo((m_game.Path() / at).c_str(), 0644), 0); },
+         ".2.bak"},
+        {"the_same_bytes", [&](const fs::path &at) { m_game.WriteFile(at, handMade); }, ".bak"},
+    };
+    for (const Case &planted : cases) {
+        SCOPED_TRACE(planted.name);
+        fs::remove_all(m_game.Path() / "base");
+        m_game.WriteFile(kMenu, handMade);
+        planted.plant(fs::path(kMenu) += ".bak");
+        const std::string before = m_game.Snapshot();
+        const fs::path copy = fs::path(kMenu) += planted.copy;
+        g_noHardLinks = true;
+        g_flushedFiles.clear();
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        g_noHardLinks = false;
+        EXPECT_EQ(outcome.message,
+                  "Radio Menu is now changed\nThe old menu was kept as " + copy.string() + ".");
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / copy), handMade);
+        struct stat kept {};
+        ASSERT_EQ(stat((m_game.Path() / copy).c_str(), &kept), 0);
+        if (fs::path(planted.copy) != ".bak" || std::string(planted.name) == "nothing_there") {
+            EXPECT_NE(std::find(g_flushedFiles.begin(), g_flushedFiles.end(), kept.st_ino),
+                      g_flushedFiles.end())
+                << "the copy was not flushed to disk";
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto &entry : fs::directory_iterator(ui)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, std::string(planted.copy) == ".bak" ? 2u : 3u);
+        fs::remove(m_game.Path() / copy);
+        m_game.WriteFile(kMenu, handMade);
+        if (std::string(planted.name) == "the_same_bytes") {
+            m_game.WriteFile(copy, handMade);
+        }
+        EXPECT_EQ(m_game.Snapshot(), before) << "what stood at a copy's name was changed";
+    }
+}
+
+// A copy written there that fails half way is removed again, and the save
+// stops with the menu as it was.
+TEST_F(LateErrors, WithoutHardLinksACopyThatFailsHalfWayIsRemoved) {
+    m_game.WriteFile(kMenu, "a hand-made menu\n");
+    const std::string before = m_game.Snapshot();
+    g_noHardLinks = true;
+    g_failFileFlushes = true;
+    g_fileFlushesToPass = 1; // the temporary file's
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    EXPECT_EQ(outcome.message,
+              "Could not save " + kMenu.string() +
+                  ": the current menu was not written by this program, and it could not be kept "
+                  "as " +
+                  (fs::path(kMenu) += ".bak").string() +
+                  " (Input/output error).\nThe radio menu was not changed.");
+    EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+// A lock file that is no longer named gives no turn: the save takes its turn
+// on the one that has the name, here held by another save that keeps it.
+TEST_F(LateErrors, ATurnIsTakenOnlyOnTheLockFileThatHasTheName) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    const std::string before = m_game.Snapshot();
+    g_turnTakenOnANewLockFile = true;
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    EXPECT_FALSE(g_turnTakenOnANewLockFile) << "no lock of a turn was taken";
+    EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                   ": it is in use by another program; close it and press OK "
+                                   "again.\nThe radio menu was not changed.");
+    EXPECT_EQ(m_game.Snapshot(), before);
 }
 
 // A first save's menu gets 0666 less the umask, as any new file would, but

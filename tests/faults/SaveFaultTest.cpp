@@ -16,15 +16,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
 #include <sched.h>
+#include <set>
+#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace varnholt {
 namespace {
@@ -441,9 +447,21 @@ TEST_F(AsRoot, SavesOnFatAndNtfsDrives) {
     }
 }
 
+// Writes `bytes` to a new file at `path`, as a player's editor would. Not
+// through O_TRUNC: fusefat does not truncate an open file.
+void WriteWithEditor(const fs::path &path, const std::string &bytes) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(bytes.c_str(), file);
+    std::fclose(file);
+}
+
 // FAT through FUSE has no hard links (EPERM) and answers a rename that must
-// not replace with EINVAL: the copy of a hand-made menu is then made by an
-// exclusive create, and the save goes on.
+// not replace with EINVAL: each copy of a hand-made menu is then made by an
+// exclusive create, and the save goes on. A second and a third hand edit get
+// copies of their own; one that a failed save left half-written is left alone.
 TEST_F(AsRoot, KeepsTheCopyOfAHandMadeMenuOnFatAndNtfsDrives) {
     for (const test::Drive drive : {test::Drive::Fat, test::Drive::Ntfs}) {
         SCOPED_TRACE(test::DriveName(drive));
@@ -454,26 +472,208 @@ TEST_F(AsRoot, KeepsTheCopyOfAHandMadeMenuOnFatAndNtfsDrives) {
                          << " image here: " << mount.Problem();
         }
         const fs::path game = mount.Path();
-        std::FILE *exe = std::fopen((game / "SoF2MP.exe").c_str(), "wb");
-        ASSERT_NE(exe, nullptr);
-        std::fclose(exe);
+        WriteWithEditor(game / "SoF2MP.exe", "");
         fs::create_directories(game / kMenu.parent_path());
-        std::FILE *menu = std::fopen((game / kMenu).c_str(), "wb");
-        ASSERT_NE(menu, nullptr);
-        std::fputs("a hand-made menu\n", menu);
-        std::fclose(menu);
-
-        EXPECT_EQ(WriteRadioMenu(kChoices, game).message,
-                  std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() + ".bak.");
-        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".bak")), "a hand-made menu\n");
-        EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+        struct Edit {
+            std::string menu;
+            const char *copy;
+            const char *halfWritten;
+        };
+        const Edit edits[] = {
+            {"a hand-made menu\n", ".bak", nullptr},
+            {"a second hand edit\n", ".2.bak", nullptr},
+            {"a third hand edit\n", ".4.bak", ".3.bak"},
+        };
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(edit.menu);
+            WriteWithEditor(game / kMenu, edit.menu);
+            if (edit.halfWritten != nullptr) {
+                WriteWithEditor(game / (kMenu.string() + edit.halfWritten), "a thi");
+            }
+            const LoadedMenu start = ReadRadioMenu(game);
+            EXPECT_EQ(WriteRadioMenu(kChoices, game, start.file).message,
+                      std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() +
+                          edit.copy + ".");
+            EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + edit.copy)), edit.menu);
+            EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+        }
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".bak")), edits[0].menu);
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".2.bak")), edits[1].menu);
+        EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".3.bak")), "a thi");
         std::size_t entries = 0;
         for ([[maybe_unused]] const auto &entry :
              fs::directory_iterator(game / kMenu.parent_path())) {
             ++entries;
         }
-        EXPECT_EQ(entries, 2u) << "something was left beside the menu and its copy";
+        EXPECT_EQ(entries, 5u) << "something was left beside the menu and its copies";
     }
+}
+
+// Forgets every file the kernel is not using: a FUSE drive then gives each a
+// new inode number. Empty on success, otherwise why not.
+std::string DropCaches() {
+    sync();
+    std::FILE *caches = std::fopen("/proc/sys/vm/drop_caches", "w");
+    if (caches == nullptr) {
+        return "cannot open /proc/sys/vm/drop_caches";
+    }
+    const bool written = std::fputs("2", caches) >= 0;
+    return std::fclose(caches) == 0 && written ? "" : "cannot drop the caches";
+}
+
+// FAT through FUSE numbers a file anew once the kernel has forgotten it (as
+// memory pressure or a remount makes it at any moment): saves from one window,
+// each expecting what the one before left, never ask about a change that did
+// not happen.
+TEST_F(AsRoot, SavesFromOneWindowOnAFatDriveThatRenumbersItsFiles) {
+    test::TestFolder place;
+    const test::Mount mount = test::Mount::Image(place.Path(), test::Drive::Fat);
+    if (!mount.Problem().empty()) {
+        GTEST_SKIP() << "cannot mount a FAT image here: " << mount.Problem();
+    }
+    const fs::path game = mount.Path();
+    WriteWithEditor(game / "SoF2MP.exe", "");
+    fs::create_directories(game / kMenu.parent_path());
+    WriteWithEditor(game / kMenu, kOldMenu);
+    std::optional<FileState> expected = ReadRadioMenu(game).file;
+    std::set<std::uint64_t> numbers{expected->identity->number};
+    for (const int key : {1, 2, 3}) {
+        SCOPED_TRACE(key);
+        if (std::string problem = DropCaches(); !problem.empty()) {
+            GTEST_SKIP() << problem;
+        }
+        numbers.insert(ReadRadioMenu(game).file.identity->number);
+        const MenuChoices choices{CatalogueKind::Default, {key}, false};
+        const SaveOutcome outcome = WriteRadioMenu(choices, game, expected);
+        EXPECT_EQ(outcome.message, kSaved);
+        EXPECT_EQ(test::ReadBytes(game / kMenu), RenderRadioMenu(choices));
+        expected = outcome.menu;
+    }
+    EXPECT_GT(numbers.size(), 2u) << "the drive kept its numbers: this proves nothing";
+}
+
+// Another user's file at the copy's name, private to them, is left as it is:
+// the player's save, which cannot even read it, takes the next name.
+TEST_F(AsRoot, AnotherUsersFileAtTheCopysNameIsLeftAlone) {
+    const test::Account nobody = test::Nobody();
+    test::TestFolder place;
+    fs::permissions(place.Path(), fs::perms::others_exec, fs::perm_options::add);
+    const fs::path game = place.Path() / "game";
+    const fs::path state = place.Path() / "state";
+    fs::create_directories(game / kMenu.parent_path());
+    fs::create_directory(state);
+    WriteWithEditor(game / "SoF2MP.exe", "");
+    WriteWithEditor(game / kMenu, "a hand-made menu\n");
+    for (const auto &entry : fs::recursive_directory_iterator(place.Path())) {
+        ASSERT_EQ(chown(entry.path().c_str(), nobody.user, nobody.group), 0);
+    }
+    const fs::path theirs = game / (kMenu.string() + ".bak");
+    WriteWithEditor(theirs, "another user's own file\n");
+    ASSERT_EQ(chmod(theirs.c_str(), 0600), 0); // root's, private
+
+    EXPECT_EQ(test::RunInChild([&] {
+                  return setenv("XDG_STATE_HOME", state.c_str(), 1) == 0 && test::BecomeNobody() &&
+                         WriteRadioMenu(kChoices, game).message ==
+                             std::string(kSaved) + "\nThe old menu was kept as " + kMenu.string() +
+                                 ".2.bak.";
+              }),
+              "");
+    struct stat after {};
+    ASSERT_EQ(stat(theirs.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(test::ReadBytes(theirs), "another user's own file\n");
+    EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".2.bak")), "a hand-made menu\n");
+}
+
+// A program run through setpriv as `account`, in a process group of its own;
+// it holds `file` once it has written a line to its output. Killed, with the
+// group, when the holder ends.
+class HeldAsAnotherUser {
+public:
+    HeldAsAnotherUser(test::Account account, std::vector<std::string> program) {
+        int output[2];
+        EXPECT_EQ(pipe(output), 0);
+        std::vector<std::string> words = {"setpriv", "--reuid=" + std::to_string(account.user),
+                                          "--regid=" + std::to_string(account.group),
+                                          "--clear-groups", "--"};
+        words.insert(words.end(), program.begin(), program.end());
+        m_holder = fork();
+        EXPECT_NE(m_holder, -1);
+        if (m_holder == 0) {
+            setpgid(0, 0);
+            dup2(output[1], STDOUT_FILENO);
+            std::vector<char *> argv;
+            for (std::string &word : words) {
+                argv.push_back(word.data());
+            }
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(output[1]);
+        char line[16] = {};
+        m_held = read(output[0], line, sizeof line) > 0;
+        close(output[0]);
+    }
+    HeldAsAnotherUser(const HeldAsAnotherUser &) = delete;
+    HeldAsAnotherUser &operator=(const HeldAsAnotherUser &) = delete;
+    ~HeldAsAnotherUser() {
+        kill(-m_holder, SIGKILL);
+        waitpid(m_holder, nullptr, 0);
+    }
+
+    [[nodiscard]] bool Held() const { return m_held; }
+
+private:
+    pid_t m_holder = -1;
+    bool m_held = false;
+};
+
+// Another user who may only read the menu locks it, for as long as they like:
+// an flock (exclusive, on a descriptor for reading) and a read lock through
+// fcntl. Neither holds up the player's save.
+TEST_F(AsRoot, AnotherUsersLockOnAReadableMenuHoldsUpNoSave) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> program;
+    };
+    const std::string readLock = "import fcntl, sys, time\n"
+                                 "menu = open(sys.argv[1])\n"
+                                 "fcntl.lockf(menu, fcntl.LOCK_SH)\n"
+                                 "print('held', flush=True)\n"
+                                 "time.sleep(600)\n";
+    test::TestFolder place;
+    fs::permissions(place.Path(), fs::perms::others_exec, fs::perm_options::add);
+    const fs::path game = place.Path() / "game";
+    const fs::path menu = game / kMenu;
+    const Case cases[] = {
+        {"flock", {"flock", "--exclusive", menu.string(), "sh", "-c", "echo held; exec sleep 600"}},
+        {"read_lock", {"/usr/bin/python3", "-c", readLock, menu.string()}},
+    };
+    test::TestFolder state;
+    setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+    for (const Case &lock : cases) {
+        SCOPED_TRACE(lock.name);
+        fs::remove_all(game);
+        fs::create_directories(menu.parent_path());
+        WriteWithEditor(game / "SoF2MP.exe", "");
+        WriteWithEditor(menu, kOldMenu);
+        ASSERT_EQ(chmod(menu.c_str(), 0644), 0);
+        const HeldAsAnotherUser holder(test::Nobody(), lock.program);
+        ASSERT_TRUE(holder.Held()) << "the other user could not lock the menu";
+
+        const auto start = std::chrono::steady_clock::now();
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, game);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(outcome.message, kSaved);
+        // Generous for a loaded machine: the menu's own lock is waited for a
+        // quarter of a second at most.
+        EXPECT_LT(seconds, 1.5);
+        EXPECT_EQ(ReadRadioMenu(game).choices.positions, kChoices.positions);
+    }
+    unsetenv("XDG_STATE_HOME");
 }
 
 // The kernel's vfat driver refuses a mode change with EPERM, and the folder

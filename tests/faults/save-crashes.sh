@@ -92,10 +92,12 @@ expected_listing() {
     fi
 }
 
-# The files in the player's state folder, where a save in place keeps its journal.
+# The files in the player's state folder, where a save in place keeps its
+# journal; not the empty lock file of a save killed in its turn, which the next
+# save removes.
 journals() {
     if [ -d "$XDG_STATE_HOME" ]; then
-        find "$XDG_STATE_HOME" -type f
+        find "$XDG_STATE_HOME" -type f ! \( -name '*.lock' -empty \)
     fi
 }
 

@@ -186,12 +186,30 @@ MenuChoices ShownChoices(const Form1 &form) {
 const std::string kGameMenu = test::Fixture("default-all-chosen.menu");
 
 // The same menu as a player edited it in a text editor: spaces for the TABs
-// of key 1's command, which the game still reads.
-std::string HandEdited() {
+// of key 1's command, which the game still reads; from the second edit on, a
+// comment of the player's at the end as well, one for each edit.
+std::string HandEdited(int edit) {
     std::string menu = kGameMenu;
     const std::string command = "\t\t\t\texec \"cmd vsay_team advance\"";
     menu.replace(menu.find(command), command.size(), "    exec \"cmd vsay_team advance\"");
+    if (edit > 1) {
+        menu += "// edit " + std::to_string(edit) + "\r\n";
+    }
     return menu;
+}
+
+// Whether one of the copies beside the menu in `folder` holds `bytes`.
+bool KeptAsACopy(const fs::path &folder, const std::string &bytes) {
+    const fs::path ui = (folder / test::kMenuFile).parent_path();
+    const std::string menu = test::kMenuFile.filename().string() + ".";
+    for (const fs::directory_entry &entry : fs::directory_iterator(ui)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(menu) && name.ends_with(".bak") && entry.is_regular_file() &&
+            test::ReadBytes(entry.path()) == bytes) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -386,6 +404,18 @@ void JourneyTest::journeys_data() {
     QTest::newRow("a hand-edited menu, OK keeps the player's bytes as a copy")
         << QStringList() << QString() << QStringList{"world edits game", "A start game", "A ok"}
         << QStringList{saved.arg("game") + kept} << -1;
+    const auto keptAs = [](const char *copy) {
+        return QStringLiteral("\nThe old menu was kept as %1.")
+            .arg(QDir::toNativeSeparators(QStringLiteral("base/mp/ui/") + QLatin1String(copy)));
+    };
+    QTest::newRow("a second and a third hand edit, each started and saved, get copies of their own")
+        << QStringList() << QString() << QStringList{"world edits game", "A start game", "A ok",
+                                                     "world edits game", "B start game", "B ok",
+                                                     "world edits game", "A start game", "A ok"}
+        << QStringList{saved.arg("game") + keptAs("ingame_radio.menu.bak"),
+                       saved.arg("game") + keptAs("ingame_radio.menu.2.bak"),
+                       saved.arg("game") + keptAs("ingame_radio.menu.3.bak")}
+        << -1;
     QTest::newRow("the menu removed since, OK, Replace")
         << QStringList() << QString()
         << QStringList{"A start game", "world removes game", "A ok : Replace"}
@@ -474,6 +504,7 @@ void JourneyTest::journeys() {
 
     // Bytes this program wrote, or would: only other bytes need a copy when replaced.
     std::set<std::string> own{kGameMenu};
+    int edits = 0; // by the world, each a menu of its own
     std::map<QString, std::unique_ptr<Form1>> windows;
     // Per window, the folder and menu it last showed or saved.
     std::map<QString, std::pair<fs::path, std::optional<std::string>>> shown;
@@ -488,7 +519,7 @@ void JourneyTest::journeys() {
     const auto worldActs = [&](const QStringList &words) {
         const fs::path folder = folders[words[2]];
         if (words[1] == QLatin1String("edits")) {
-            WriteIn(folder, test::kMenuFile, HandEdited());
+            WriteIn(folder, test::kMenuFile, HandEdited(++edits));
         } else if (words[1] == QLatin1String("protects")) {
             fs::permissions(folder / test::kMenuFile,
                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -583,7 +614,7 @@ void JourneyTest::journeys() {
                 QVERIFY2(!before[name] || overWhatWasShown || agreed,
                          qPrintable(line + " replaced a menu unseen in " + name));
                 if (before[name] && !own.contains(*before[name])) {
-                    QVERIFY2(CopyIn(folder) == before[name], qPrintable(line + ": no copy"));
+                    QVERIFY2(KeptAsACopy(folder, *before[name]), qPrintable(line + ": no copy"));
                 }
                 own.insert(*now);
                 shown[who] = {folder, now};
