@@ -1,0 +1,78 @@
+#!/bin/sh
+# Prints THIRD-PARTY-NOTICES.txt for the portable folder: which Debian package
+# each library and plugin in it comes from, how to use the program with another
+# Qt, then Debian's copyright file of each package and the full text of every
+# common licence those name.
+# Usage: third-party-notices.sh BUNDLED
+#   BUNDLED: lines "NAME-IN-FOLDER ORIGINAL-PATH"
+set -eu
+bundled="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The package that put a file on this machine: dpkg knows it by the path it
+# installed, with or without the /usr that merged folders add.
+package_of() {
+    { dpkg-query -S "$1" 2>/dev/null || dpkg-query -S "${1#/usr}"; } | sed -n '1s/:.*//p'
+}
+while read -r name path; do
+    package="$(package_of "$path")"
+    [ -n "$package" ] || { echo "no Debian package holds $path" >&2; exit 1; }
+    echo "$name $package $(dpkg-query -W -f='${source:Package} ${Version}' "$package")"
+done <"$bundled" | sort >"$work/origins"
+qt_version="$(dpkg-query -W -f='${Version}' libqt6core6)"
+wayland_version="$(dpkg-query -W -f='${Version}' libqt6waylandclient6)"
+
+section() {
+    printf '\n\n%s\n' "========================================================================"
+    printf '%s\n' "$1"
+    printf '%s\n\n' "========================================================================"
+}
+
+cat <<NOTICES
+Third-party software in the Varnholt folder
+===========================================
+
+The libraries in lib/ and the Qt plugins in plugins/ are Debian 12's, copied
+from its binary packages unchanged but for their run path (set with patchelf,
+so that they find each other in the folder). Each keeps its own licence:
+Debian's copyright file of each package follows below, then the full text of
+every licence those files name.
+
+Qt 6 (lib/libQt6*.so.6 and plugins/)
+  Licence: GNU Lesser General Public License, version 3 (LGPL-3.0-only).
+  From Debian's qt6-base $qt_version and qt6-wayland $wayland_version,
+  built by Debian with its own patches. Their source is in Debian's archive:
+    apt-get source qt6-base=$qt_version qt6-wayland=$wayland_version
+
+  The LGPL lets you run this program with a modified Qt. The program loads Qt
+  at start, so no relinking is needed: either put your own build of Qt 6
+  (6.4 or any later 6.x) in lib/ under the same names (libQt6Core.so.6,
+  libQt6Gui.so.6, libQt6Widgets.so.6, libQt6DBus.so.6, libQt6XcbQpa.so.6,
+  libQt6WaylandClient.so.6 and the others there) with its plugins under
+  plugins/, or leave the folder as it is and start the program with
+    LD_LIBRARY_PATH=/your/qt/lib QT_PLUGIN_PATH=/your/qt/plugins ./varnholt
+  which takes those before the ones in lib/. The program's complete source
+  code is available under the GPL (see LICENSE.txt) from the same place as
+  this folder.
+
+Each file and the Debian package it comes from (binary package, source
+package and version):
+
+NOTICES
+sed 's/^/  /' "$work/origins"
+
+for source in $(awk '{ print $3 }' "$work/origins" | sort -u); do
+    package="$(awk -v source="$source" '$3 == source { print $2; exit }' "$work/origins")"
+    version="$(awk -v source="$source" '$3 == source { print $4; exit }' "$work/origins")"
+    section "Debian's copyright file for $source $version"
+    cat "/usr/share/doc/$package/copyright"
+    cat "/usr/share/doc/$package/copyright" >>"$work/copyrights"
+done
+for licence in $(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$work/copyrights" |
+    sed 's|.*/||' | sort -u); do
+    # GPL and LGPL are links to the newest version, which comes anyway.
+    [ -f "/usr/share/common-licenses/$licence" ] && [ ! -L "/usr/share/common-licenses/$licence" ] || continue
+    section "The licence $licence (/usr/share/common-licenses/$licence)"
+    cat "/usr/share/common-licenses/$licence"
+done
