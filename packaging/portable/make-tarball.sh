@@ -17,8 +17,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 315532800)}"
 qt_plugins="$(dirname "$(readlink -f /usr/lib/x86_64-linux-gnu/libQt6Core.so.6)")/qt6/plugins"
 # The platforms the window runs on (X, and Wayland with the compositor's
-# decorations and shell), GL on both, and the input methods.
+# decorations and shell; offscreen, without a display), GL on both, and the
+# input methods.
 plugins="platforms/libqxcb.so platforms/libqwayland-generic.so platforms/libqwayland-egl.so
+    platforms/libqoffscreen.so
     xcbglintegrations/libqxcb-egl-integration.so xcbglintegrations/libqxcb-glx-integration.so
     wayland-shell-integration/libxdg-shell.so wayland-shell-integration/libwl-shell-plugin.so
     wayland-decoration-client/libbradient.so
