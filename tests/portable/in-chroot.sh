@@ -12,10 +12,10 @@ exec unshare --mount --propagation private sh -c '
     set -eu
     root="$1"
     shift
-    mount --bind /tmp "$root/tmp"
+    mount --rbind /tmp "$root/tmp"
     if [ -n "${TMPDIR:-}" ] && [ "${TMPDIR#/tmp}" = "$TMPDIR" ]; then
         mkdir -p "$root$TMPDIR"
-        mount --bind "$TMPDIR" "$root$TMPDIR"
+        mount --rbind "$TMPDIR" "$root$TMPDIR"
     fi
     mount -t proc proc "$root/proc"
     exec chroot "$root" /bin/sh -c "cd \"\$0\" && exec \"\$@\"" "$PWD" "$@"
