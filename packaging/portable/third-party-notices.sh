@@ -10,16 +10,22 @@ bundled="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# The package that put a file on this machine: dpkg knows it by the path it
-# installed, with or without the /usr that merged folders add.
-package_of() {
-    { dpkg-query -S "$1" 2>/dev/null || dpkg-query -S "${1#/usr}"; } | sed -n '1s/:.*//p'
-}
+# The package that put each file on this machine, asked for all at once: dpkg
+# knows a file by the path it installed, with or without the /usr that merged
+# folders add.
+# shellcheck disable=SC2046 # one path a word
+dpkg-query -S $(awk '{ print $2, substr($2, 5) }' "$bundled") 2>/dev/null |
+    sed -n 's|^\([^:]*\)[^ ]*: \(/usr\)*\(.*\)$|/usr\3 \1|p' >"$work/packages"
 while read -r name path; do
-    package="$(package_of "$path")"
+    package="$(awk -v path="$path" '$1 == path { print $2; exit }' "$work/packages")"
     [ -n "$package" ] || { echo "no Debian package holds $path" >&2; exit 1; }
-    echo "$name $package $(dpkg-query -W -f='${source:Package} ${Version}' "$package")"
-done <"$bundled" | sort >"$work/origins"
+    echo "$name $package"
+done <"$bundled" >"$work/named"
+# shellcheck disable=SC2046 # one package a word
+dpkg-query -W -f='${Package} ${source:Package} ${Version}\n' $(awk '{ print $2 }' "$work/named" | sort -u) \
+    >"$work/sources"
+awk 'NR == FNR { source[$1] = $2 " " $3; next } { print $1, $2, source[$2] }' \
+    "$work/sources" "$work/named" | sort >"$work/origins"
 qt_version="$(dpkg-query -W -f='${Version}' libqt6core6)"
 wayland_version="$(dpkg-query -W -f='${Version}' libqt6waylandclient6)"
 
