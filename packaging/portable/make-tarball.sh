@@ -10,6 +10,9 @@
 # Usage: make-tarball.sh STAGE VERSION TARBALL
 #   STAGE: the program installed there with cmake --install --strip
 set -eu
+# Lists sorted the same whatever the builder's locale.
+LC_ALL=C
+export LC_ALL
 stage="$1"
 version="$2"
 tarball="$3"
@@ -48,6 +51,7 @@ needed() {
 # turn, down to the desktop's own; names relative to the folder, which may
 # have spaces in its path.
 cd "$top"
+# shellcheck disable=SC2086 # the list is meant to split into words
 objects="varnholt $(printf '%s\n' $plugins | sed 's|^|plugins/|')"
 while [ -n "$objects" ]; do
     found=""
@@ -67,12 +71,15 @@ while [ -n "$objects" ]; do
     objects="$found"
 done
 # Each finds what it needs beside it first; the desktop's libraries, where the
-# system keeps them.
+# system keeps them. $ORIGIN is the loader's, not the shell's.
+# shellcheck disable=SC2016
 patchelf --set-rpath '$ORIGIN/lib' varnholt
 for library in lib/*; do
+    # shellcheck disable=SC2016
     patchelf --set-rpath '$ORIGIN' "$library"
 done
 for plugin in $plugins; do
+    # shellcheck disable=SC2016
     patchelf --set-rpath '$ORIGIN/../../lib' "plugins/$plugin"
 done
 

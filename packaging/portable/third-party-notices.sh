@@ -78,7 +78,9 @@ done
 for licence in $(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$work/copyrights" |
     sed 's|.*/||' | sort -u); do
     # GPL and LGPL are links to the newest version, which comes anyway.
-    [ -f "/usr/share/common-licenses/$licence" ] && [ ! -L "/usr/share/common-licenses/$licence" ] || continue
+    if [ ! -f "/usr/share/common-licenses/$licence" ] || [ -L "/usr/share/common-licenses/$licence" ]; then
+        continue
+    fi
     section "The licence $licence (/usr/share/common-licenses/$licence)"
     cat "/usr/share/common-licenses/$licence"
 done

@@ -36,6 +36,7 @@ use_desktop_chroot() {
         fi
         echo "Making a minimal Debian 12 desktop system in $desktop_root from $mirror" >&2
         rm -rf "$desktop_root.work"
+        # shellcheck disable=SC2086 # the list is meant to split into words
         debootstrap --variant=minbase \
             --include="$(printf '%s\n' $desktop_packages | paste -sd, -)" \
             bookworm "$desktop_root.work" "$mirror" >"$cache/debian-12-desktop.log" 2>&1 || {
