@@ -72,7 +72,13 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
-    varnholt::DisplayProbe display = varnholt::ProbeDisplay(commandLine.display);
+    // The check looks for Qt's platform plugins where the window will: in
+    // folders that only an application object knows, such as those a qt.conf
+    // beside the program names.
+    varnholt::DisplayProbe display = [&] {
+        const QCoreApplication core(argc, argv);
+        return varnholt::ProbeDisplay(commandLine.display);
+    }();
     if (const std::optional<QString> problem = varnholt::DisplayProblem(display)) {
         varnholt::ShowCommandLineText(*problem + u'\n', varnholt::CommandLineText::Mistake);
         return 1;

@@ -1,0 +1,98 @@
+#!/bin/sh
+# Packs the portable Linux folder from the installed program: the program with
+# every library it and its Qt plugins need that a desktop does not have
+# (desktop-libraries.txt), taken from this machine's Debian packages and found
+# through relative run paths, qt.conf pointing Qt at the plugins beside it, a
+# desktop entry and icon, a README, the licence and the third-party notices.
+# The same inputs give the same bytes: every entry has the time
+# SOURCE_DATE_EPOCH (else the last commit's), fixed permissions and owners and
+# a fixed order.
+# Usage: make-tarball.sh STAGE VERSION TARBALL
+#   STAGE: the program installed there with cmake --install --strip
+set -eu
+# Lists sorted the same whatever the builder's locale.
+LC_ALL=C
+export LC_ALL
+stage="$1"
+version="$2"
+tarball="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 315532800)}"
+qt_plugins="$(dirname "$(readlink -f /usr/lib/x86_64-linux-gnu/libQt6Core.so.6)")/qt6/plugins"
+# The platforms the window runs on (X, and Wayland with the compositor's
+# decorations and shell; offscreen, without a display), GL on both, and the
+# input methods.
+plugins="platforms/libqxcb.so platforms/libqwayland-generic.so platforms/libqwayland-egl.so
+    platforms/libqoffscreen.so
+    xcbglintegrations/libqxcb-egl-integration.so xcbglintegrations/libqxcb-glx-integration.so
+    wayland-shell-integration/libxdg-shell.so wayland-shell-integration/libwl-shell-plugin.so
+    wayland-decoration-client/libbradient.so
+    wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
+    platforminputcontexts/libcomposeplatforminputcontextplugin.so
+    platforminputcontexts/libibusplatforminputcontextplugin.so"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+folder="varnholt-$version-linux-x86_64"
+top="$work/$folder"
+mkdir -p "$top/lib"
+cp "$stage/bin/varnholt" "$top/varnholt"
+for plugin in $plugins; do
+    mkdir -p "$top/plugins/$(dirname "$plugin")"
+    cp "$qt_plugins/$plugin" "$top/plugins/$plugin"
+    echo "plugins/$plugin $qt_plugins/$plugin" >>"$work/bundled"
+done
+
+grep -v '^#' "$here/desktop-libraries.txt" >"$work/desktop-libraries"
+needed() {
+    readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
+}
+# Every library the program and the plugins need, and what those need in
+# turn, down to the desktop's own; names relative to the folder, which may
+# have spaces in its path.
+cd "$top"
+# shellcheck disable=SC2086 # the list is meant to split into words
+objects="varnholt $(printf '%s\n' $plugins | sed 's|^|plugins/|')"
+while [ -n "$objects" ]; do
+    found=""
+    for object in $objects; do
+        for soname in $(needed "$object"); do
+            if printf '%s\n' "$soname" | grep -Eqx -f "$work/desktop-libraries" ||
+                [ -e "lib/$soname" ]; then
+                continue
+            fi
+            library="$(ldd "$object" | awk -v soname="$soname" '$1 == soname { print $3 }')"
+            [ -f "$library" ] || { echo "$object needs $soname, which is not here" >&2; exit 1; }
+            cp -L "$library" "lib/$soname"
+            echo "lib/$soname $(readlink -f "$library")" >>"$work/bundled"
+            found="$found lib/$soname"
+        done
+    done
+    objects="$found"
+done
+# Each finds what it needs beside it first; the desktop's libraries, where the
+# system keeps them. $ORIGIN is the loader's, not the shell's.
+# shellcheck disable=SC2016
+patchelf --set-rpath '$ORIGIN/lib' varnholt
+for library in lib/*; do
+    # shellcheck disable=SC2016
+    patchelf --set-rpath '$ORIGIN' "$library"
+done
+for plugin in $plugins; do
+    # shellcheck disable=SC2016
+    patchelf --set-rpath '$ORIGIN/../../lib' "plugins/$plugin"
+done
+
+cp "$here/qt.conf" qt.conf
+cp "$here/../varnholt.desktop" varnholt.desktop
+cp "$stage/share/icons/hicolor/256x256/apps/varnholt.png" varnholt.png
+cp "$here/../../LICENSE" LICENSE.txt
+sed "s/@VERSION@/$version/g; s/@FOLDER@/$folder/g" "$here/README.txt" >README.txt
+sh "$here/third-party-notices.sh" "$work/bundled" >THIRD-PARTY-NOTICES.txt
+
+find . -type d -exec chmod 755 {} +
+find . -type f -exec chmod 644 {} +
+chmod 755 varnholt
+cd "$work"
+tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -cf - "$folder" |
+    gzip -9n >"$tarball"
