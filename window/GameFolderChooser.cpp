@@ -1,9 +1,12 @@
 #include "GameFolderChooser.h"
 
 #include "ApplicationTitle.h"
-#include "GameFolder.h"
+#include "ChosenPlace.h"
 #include "GameFolderChooserDialog.h"
 #include "GameFolderTexts.h"
+#include "GameSearch.h"
+#include "HoldsGameWithin.h"
+#include "TypedFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,13 +14,28 @@
 
 namespace varnholt {
 
+namespace {
+
+// Why a folder chosen is not taken, before what to choose instead.
+QString WhyNotTaken(ChosenPlace place, std::optional<bool> holdsGame) {
+    if (place == ChosenPlace::Missing) {
+        return QStringLiteral("%1 does not exist.");
+    }
+    if (!holdsGame) {
+        return QStringLiteral("%1 does not answer (a network drive asleep or gone?).");
+    }
+    return QStringLiteral("%1 does not hold %2.");
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const ChooserHints &hints) {
     const QString executable = GameExecutableName();
     QStringList places{QDir::rootPath(), QDir::homePath()};
     for (const std::filesystem::path &place : hints.places) {
         places.append(QFileInfo(place).absoluteFilePath());
     }
-    QString start = QDir::homePath();
+    std::filesystem::path start = PathOfText(QDir::homePath());
     for (;;) {
         GameFolderChooserDialog dialog(
             parent,
@@ -31,19 +49,28 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         if (dialog.exec() != QDialog::Accepted) {
             return std::nullopt;
         }
-        const QString chosen = dialog.Chosen();
-        std::filesystem::path folder = QFileInfo(chosen).filesystemAbsoluteFilePath();
-        if (GameFolderPresent(folder)) {
+        std::filesystem::path folder = dialog.Chosen();
+        const ChosenPlace place = LookAtChosen(folder);
+        // The game's executable, or any file in the game folder, stands for that folder.
+        if (place == ChosenPlace::File) {
+            folder = folder.parent_path();
+        }
+        const std::optional<bool> holdsGame = place == ChosenPlace::Missing ? std::optional(false)
+                                              : place == ChosenPlace::NotAnswering
+                                                  ? std::nullopt
+                                                  : HoldsGameWithin(folder, kRootTimeBudget);
+        if (holdsGame.value_or(false)) {
             return folder;
         }
         QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                        QStringLiteral("%1 does not hold %2. Choose the SoF2 game folder, the "
-                                       "one holding %2.")
-                            .arg(QDir::toNativeSeparators(chosen), executable),
+                        (WhyNotTaken(place, holdsGame) +
+                         QStringLiteral(" Choose the SoF2 game folder, the one holding %2."))
+                            .arg(ShownFolder(folder), executable),
                         QMessageBox::Ok, parent);
         box.exec();
-        // Again from where the player was, which is often next to the right folder.
-        start = chosen;
+        // Again from where the player was, which is often next to the right
+        // folder: inside the folder chosen when there is one.
+        start = place == ChosenPlace::Missing ? dialog.Directory() : folder;
     }
 }
 
