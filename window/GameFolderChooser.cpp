@@ -6,6 +6,7 @@
 #include "GameFolderTexts.h"
 #include "GameSearch.h"
 #include "HoldsGameWithin.h"
+#include "SystemFolderChooser.h"
 #include "TypedFolder.h"
 
 #include <QDir>
@@ -35,21 +36,40 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
     for (const std::filesystem::path &place : hints.places) {
         places.append(QFileInfo(place).absoluteFilePath());
     }
+    const QString title =
+        QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable);
     std::filesystem::path start = PathOfText(QDir::homePath());
+    bool system = true;
     for (;;) {
-        GameFolderChooserDialog dialog(
-            parent,
-            QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable),
-            places);
-        dialog.SetDirectory(start);
-        if (hints.gone) {
-            dialog.AddNote(hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
-                                              : DoesNotAnswer(*hints.gone));
+        std::filesystem::path folder;
+        // Where the player was, to open again after a folder that is missing.
+        std::filesystem::path shown = start;
+        if (system) {
+            // The system's own chooser, with the note why it is asked in its title.
+            const QString note = !hints.gone          ? QString()
+                                 : hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                                      : DoesNotAnswer(*hints.gone);
+            SystemAnswer answer = AskSystemForFolder(
+                parent, note.isEmpty() ? title : title + QStringLiteral(": ") + note, start);
+            if (answer.kind == SystemAnswer::Kind::Cancelled) {
+                return std::nullopt;
+            }
+            system = answer.kind == SystemAnswer::Kind::Chosen;
+            folder = std::move(answer.folder);
         }
-        if (dialog.exec() != QDialog::Accepted) {
-            return std::nullopt;
+        if (!system) {
+            GameFolderChooserDialog dialog(parent, title, places);
+            dialog.SetDirectory(start);
+            if (hints.gone) {
+                dialog.AddNote(hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                                  : DoesNotAnswer(*hints.gone));
+            }
+            if (dialog.exec() != QDialog::Accepted) {
+                return std::nullopt;
+            }
+            folder = dialog.Chosen();
+            shown = dialog.Directory();
         }
-        std::filesystem::path folder = dialog.Chosen();
         const ChosenPlace place = LookAtChosen(folder);
         // The game's executable, or any file in the game folder, stands for that folder.
         if (place == ChosenPlace::File) {
@@ -70,7 +90,7 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         box.exec();
         // Again from where the player was, which is often next to the right
         // folder: inside the folder chosen when there is one.
-        start = place == ChosenPlace::Missing ? dialog.Directory() : folder;
+        start = place == ChosenPlace::Missing ? shown : folder;
     }
 }
 
