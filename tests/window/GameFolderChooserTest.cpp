@@ -9,12 +9,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -22,8 +24,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace varnholt {
 
@@ -91,6 +96,7 @@ private slots:
     void screenReaderNames();
     void chosenPathsChecked_data();
     void chosenPathsChecked();
+    void sleepingShareNeverWaited();
 };
 
 // The side bar and columns are wide enough for their texts, at the toolkit's
@@ -537,6 +543,64 @@ void GameFolderChooserTest::chosenPathsChecked() {
     } else {
         QCOMPARE(chosen, root / result.toStdString());
         QVERIFY(warnings.isEmpty());
+    }
+}
+
+// In a share whose every look sleeps, the chooser says so while the window
+// answers, goes up and elsewhere at once, and closes without waiting.
+void GameFolderChooserTest::sleepingShareNeverWaited() {
+    const QByteArray share = qgetenv("SLEEPING_SHARE");
+    if (share.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    const test::TestFolder folder;
+    const fs::path mount = fs::absolute(folder.Path()) / "share";
+    fs::create_directory(mount);
+    QProcess sleeping;
+    // Gone before the test folder is removed, also after a failure: removing
+    // it would sleep in the share.
+    const std::unique_ptr<QProcess, void (*)(QProcess *)> unmount(&sleeping, [](QProcess *process) {
+        QProcess::execute(QStringLiteral("umount"),
+                          {QStringLiteral("-l"), process->arguments().constFirst()});
+        process->kill();
+        process->waitForFinished();
+    });
+    sleeping.start(QString::fromLocal8Bit(share), {Text(mount)});
+    const auto mounted = [&mount] {
+        std::ifstream mounts("/proc/mounts");
+        const std::string wanted = " " + mount.string() + " fuse";
+        for (std::string line; std::getline(mounts, line);) {
+            if (line.find(wanted) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!QTest::qWaitFor(mounted, 5000)) {
+        QSKIP("the share could not be mounted");
+    }
+    {
+        auto chooser = std::make_unique<GameFolderChooserDialog>(
+            nullptr, QStringLiteral("Choose"), QStringList{Text(mount.parent_path())});
+        chooser->SetDirectory(mount);
+        chooser->show();
+        auto *state = chooser->findChild<QLabel *>(QStringLiteral("ListingState"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->isVisible(), 5000);
+        QVERIFY2(state->text().contains(QStringLiteral("does not answer")),
+                 qPrintable(state->text()));
+        QVERIFY(state->text().contains(Text(mount)));
+        QVERIFY(ListedNames(*chooser).isEmpty());
+
+        QElapsedTimer answered;
+        answered.start();
+        chooser->findChild<QToolButton *>(QStringLiteral("ParentFolder"))->click();
+        QCOMPARE(chooser->Directory(), mount.parent_path());
+        QTRY_COMPARE(ListedNames(*chooser), QStringList{"share"});
+        QVERIFY(!state->isVisible());
+        chooser->SetDirectory(mount);
+        chooser.reset();
+        // Generous for a loaded machine: what matters is that it is not the share's hour.
+        QVERIFY2(answered.elapsed() < 3000, qPrintable(QString::number(answered.elapsed())));
     }
 }
 
