@@ -48,7 +48,7 @@ void AddFile(const fs::path &file) {
 }
 
 // root/a/b, root/g/game (the game), root/l/<Latin-1 name> (the game), and
-// beside them a hidden folder, a file and a link to a folder.
+// in root/m a hidden folder, a file, a link to a folder and one to the file.
 void MakeTree(const fs::path &root) {
     fs::create_directories(root / "a/b");
     AddFile(root / "g/game/SoF2MP.exe");
@@ -57,6 +57,7 @@ void MakeTree(const fs::path &root) {
     fs::create_directories(root / "m/.hidden");
     AddFile(root / "m/file.txt");
     fs::create_directory_symlink(root / "a", root / "m/link");
+    fs::create_symlink(root / "m/file.txt", root / "m/link to a file");
 }
 
 QStringList ListedNames(const GameFolderChooserDialog &chooser) {
@@ -596,6 +597,9 @@ void GameFolderChooserTest::sleepingShareNeverWaited() {
         chooser->findChild<QToolButton *>(QStringLiteral("ParentFolder"))->click();
         QCOMPARE(chooser->Directory(), mount.parent_path());
         QTRY_COMPARE(ListedNames(*chooser), QStringList{"share"});
+        // A folder that answered is not named as not answering, then or later.
+        QVERIFY(!state->isVisible());
+        QTest::qWait(1500);
         QVERIFY(!state->isVisible());
         chooser->SetDirectory(mount);
         chooser.reset();
