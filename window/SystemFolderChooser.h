@@ -24,9 +24,9 @@ struct SystemAnswer {
 
 // Asks the system's own folder chooser for a folder, titled `title`, over
 // `parent`, starting in `start`: on Linux the desktop's file chooser portal
-// (GNOME, KDE, a Flatpak's host); on Windows there is none yet. The window
-// keeps being drawn while the player chooses; the program writes nothing to
-// disk for it.
+// (GNOME, KDE, a Flatpak's host), on Windows the system's folder picker. The
+// window keeps being drawn while the player chooses; the program writes
+// nothing to disk for it.
 [[nodiscard]] SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title,
                                               const std::filesystem::path &start);
 
