@@ -1,12 +1,13 @@
 #include "FolderListing.h"
 
+#include "OrphanLook.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,24 +87,13 @@ FolderListing::FolderListing(std::filesystem::path folder, QObject *parent)
         QTimer::singleShot(0, this, &FolderListing::Finish);
         return;
     }
-    // Listed by a grandchild, as AnswerWithin asks: the child ends at once and
-    // is reaped here, the orphan by the system whenever it ends.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::fork() != 0) {
-            ::_exit(0);
-        }
-        ::close_range(3, static_cast<unsigned>(answer[1]) - 1, 0);
-        ::close_range(static_cast<unsigned>(answer[1]) + 1, UINT_MAX, 0);
-        ListInto(m_folder.c_str(), answer[1]);
-    }
+    const bool started =
+        RunOrphanLook(answer[1], [this, &answer] { ListInto(m_folder.c_str(), answer[1]); });
     ::close(answer[1]);
-    if (child < 0) {
+    if (!started) {
         ::close(answer[0]);
         QTimer::singleShot(0, this, &FolderListing::Finish);
         return;
-    }
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_answer = answer[0];
     ::fcntl(m_answer, F_SETFL, ::fcntl(m_answer, F_GETFL) | O_NONBLOCK);
