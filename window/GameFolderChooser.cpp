@@ -1,9 +1,13 @@
 #include "GameFolderChooser.h"
 
 #include "ApplicationTitle.h"
-#include "GameFolder.h"
+#include "ChosenPlace.h"
 #include "GameFolderChooserDialog.h"
 #include "GameFolderTexts.h"
+#include "GameSearch.h"
+#include "HoldsGameWithin.h"
+#include "SystemFolderChooser.h"
+#include "TypedFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,39 +15,82 @@
 
 namespace varnholt {
 
+namespace {
+
+// Why a folder chosen is not taken, before what to choose instead.
+QString WhyNotTaken(ChosenPlace place, std::optional<bool> holdsGame) {
+    if (place == ChosenPlace::Missing) {
+        return QStringLiteral("%1 does not exist.");
+    }
+    if (!holdsGame) {
+        return QStringLiteral("%1 does not answer (a network drive asleep or gone?).");
+    }
+    return QStringLiteral("%1 does not hold %2.");
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const ChooserHints &hints) {
     const QString executable = GameExecutableName();
     QStringList places{QDir::rootPath(), QDir::homePath()};
     for (const std::filesystem::path &place : hints.places) {
         places.append(QFileInfo(place).absoluteFilePath());
     }
-    QString start = QDir::homePath();
+    const QString title =
+        QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable);
+    std::filesystem::path start = PathOfText(QDir::homePath());
+    bool system = true;
     for (;;) {
-        GameFolderChooserDialog dialog(
-            parent,
-            QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable),
-            places);
-        dialog.SetDirectory(start);
-        if (hints.gone) {
-            dialog.AddNote(hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
-                                              : DoesNotAnswer(*hints.gone));
+        std::filesystem::path folder;
+        // Where the player was, to open again after a folder that is missing.
+        std::filesystem::path shown = start;
+        if (system) {
+            // The system's own chooser, with the note why it is asked in its title.
+            const QString note = !hints.gone          ? QString()
+                                 : hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                                      : DoesNotAnswer(*hints.gone);
+            SystemAnswer answer = AskSystemForFolder(
+                parent, note.isEmpty() ? title : title + QStringLiteral(": ") + note, start);
+            if (answer.kind == SystemAnswer::Kind::Cancelled) {
+                return std::nullopt;
+            }
+            system = answer.kind == SystemAnswer::Kind::Chosen;
+            folder = std::move(answer.folder);
         }
-        if (dialog.exec() != QDialog::Accepted) {
-            return std::nullopt;
+        if (!system) {
+            GameFolderChooserDialog dialog(parent, title, places);
+            dialog.SetDirectory(start);
+            if (hints.gone) {
+                dialog.AddNote(hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                                  : DoesNotAnswer(*hints.gone));
+            }
+            if (dialog.exec() != QDialog::Accepted) {
+                return std::nullopt;
+            }
+            folder = dialog.Chosen();
+            shown = dialog.Directory();
         }
-        const QString chosen = dialog.Chosen();
-        std::filesystem::path folder = QFileInfo(chosen).filesystemAbsoluteFilePath();
-        if (GameFolderPresent(folder)) {
+        const ChosenPlace place = LookAtChosen(folder);
+        // The game's executable, or any file in the game folder, stands for that folder.
+        if (place == ChosenPlace::File) {
+            folder = folder.parent_path();
+        }
+        const std::optional<bool> holdsGame = place == ChosenPlace::Missing ? std::optional(false)
+                                              : place == ChosenPlace::NotAnswering
+                                                  ? std::nullopt
+                                                  : HoldsGameWithin(folder, kRootTimeBudget);
+        if (holdsGame.value_or(false)) {
             return folder;
         }
         QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                        QStringLiteral("%1 does not hold %2. Choose the SoF2 game folder, the "
-                                       "one holding %2.")
-                            .arg(QDir::toNativeSeparators(chosen), executable),
+                        (WhyNotTaken(place, holdsGame) +
+                         QStringLiteral(" Choose the SoF2 game folder, the one holding %2."))
+                            .arg(ShownFolder(folder), executable),
                         QMessageBox::Ok, parent);
         box.exec();
-        // Again from where the player was, which is often next to the right folder.
-        start = chosen;
+        // Again from where the player was, which is often next to the right
+        // folder: inside the folder chosen when there is one.
+        start = place == ChosenPlace::Missing ? shown : folder;
     }
 }
 

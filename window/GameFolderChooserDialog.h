@@ -1,52 +1,93 @@
 #pragma once
 
+#include "FolderListing.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-class QFileSystemModel;
+#include <filesystem>
+#include <vector>
+
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStandardItemModel;
+class QStringListModel;
+class QTimer;
 class QTreeView;
 
 namespace varnholt {
 
+class MiddleElidedLabel;
+
 // A folder chooser of the program's own: the toolkit's file dialog keeps its
 // history in the user's settings (a QtProject file or registry key), which a
-// player never asked for. It shows hidden folders, where Steam and wine keep
-// their games, and is sized so that its places and columns read fully.
+// player never asked for, and its file system model waits for a folder on a
+// share that has stopped answering. This one reads folders away from the
+// window (a folder that does not answer is shown as such, and closing never
+// waits for it), shows hidden folders, where Steam and wine keep their games,
+// keeps a name's bytes whatever they are, and has the usual keys: Backspace
+// and Alt+Up go up, Enter opens the selected folder or chooses it when it
+// holds the game, Ctrl+L goes to the folder field, which completes names.
 class GameFolderChooserDialog : public QDialog {
 public:
     GameFolderChooserDialog(QWidget *parent, const QString &title, const QStringList &places);
 
     // The folder shown, with nothing typed or selected in it.
+    void SetDirectory(const std::filesystem::path &folder);
     void SetDirectory(const QString &folder);
-    [[nodiscard]] const QString &Directory() const { return m_directory; }
+    [[nodiscard]] const std::filesystem::path &Directory() const { return m_directory; }
     // The places offered in the side bar, in order.
     [[nodiscard]] const QStringList &Places() const { return m_places; }
     // A line below the folders, such as why the chooser is shown.
     void AddNote(const QString &text);
 
-    // After Choose: what is typed or selected (relative to the folder shown),
+    // After Choose: what is typed (relative to the folder shown) or selected,
     // else the folder shown.
-    [[nodiscard]] const QString &Chosen() const { return m_chosen; }
+    [[nodiscard]] const std::filesystem::path &Chosen() const { return m_chosen; }
 
     void accept() override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void OpenPlace(int row);
+    void GoUp();
+    void Enter();
+    void ShowListing();
+    void ShowNotAnswering();
+    void Complete(const QString &typed);
+    void ShowCompletions();
     void SelectionChanged();
     void FitColumns();
+    void FitToScreen();
+    // The folder selected in the list while the field shows its name.
+    [[nodiscard]] std::optional<std::filesystem::path> SelectedFolder() const;
 
     QStringList m_places;
-    QString m_directory;
-    QString m_chosen;
-    QFileSystemModel *const m_model;
+    std::filesystem::path m_directory;
+    std::filesystem::path m_chosen;
+    // The folder Up left, to be selected when its parent is listed.
+    std::filesystem::path m_cameFrom;
+    // The folders shown, in the list's order.
+    std::vector<ListedFolder> m_shown;
+    QPointer<FolderListing> m_listing;
+    QPointer<FolderListing> m_completionListing;
+    QString m_completionPrefix;
+    QStandardItemModel *const m_model;
+    QStringListModel *const m_completions;
+    QCompleter *const m_completer;
+    QTimer *const m_answerTimer;
     QListWidget *const m_sidebar;
     QTreeView *const m_folders;
     QLineEdit *const m_name;
-    QLabel *const m_lookIn;
+    MiddleElidedLabel *const m_lookIn;
+    QLabel *const m_state;
 };
 
 // How the side bar names a place: its full path, with the home folder as ~ on Linux.

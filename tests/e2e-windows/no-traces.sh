@@ -13,7 +13,8 @@ start_wine
 app_pid=$!
 wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
 keys ctrl+a
-xdotool type --delay 10 "Z:$game"
+# Windows' folder picker takes the path in Windows' separators.
+xdotool type --delay 10 "Z:$(echo "$game" | tr / '\\')"
 keys Return
 wait_for_main_window
 keys Return

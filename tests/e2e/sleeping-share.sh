@@ -2,8 +2,9 @@
 # A remembered game folder on a share that has stopped answering (a FUSE file
 # system whose every look-up sleeps for an hour): started as the desktop entry
 # does, the program gives up on it as the search gives up on such a place, so
-# the folder chooser opens at once; and the thread left in the dead share keeps
-# neither the window nor the end of the program waiting.
+# the folder chooser opens at once; the chooser taken into the share lists
+# nothing and closes at once; and the looks left in the dead share keep neither
+# the window nor the end of the program waiting.
 . "$(dirname "$0")/session.sh"
 HOME="$work/home"
 export HOME
@@ -50,8 +51,20 @@ echo "time to the folder chooser: $took ms"
 # The search gives a place a quarter of a second; the rest is the start itself.
 [ "$took" -lt 5000 ] || fail "the folder chooser took $took ms"
 
+# Into the dead share: it is named as not answering, the chooser opens in it
+# again and lists nothing while it sleeps, and still answers at once.
+main_window=""
+choose "$share"
+wait_for_box Varnholt
+keys Return
+wait_for_chooser
+sleep 1.5
+started="$(milliseconds)"
 keys Escape
 wait_for_main_window
+took=$(($(milliseconds) - started))
+echo "time from Escape in the sleeping share to the window: $took ms"
+[ "$took" -lt 3000 ] || fail "the chooser took $took ms to close"
 started="$(milliseconds)"
 quit_program
 took=$(($(milliseconds) - started))

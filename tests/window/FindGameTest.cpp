@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -99,15 +98,11 @@ private:
     }
 
     void Answer(GameFolderChooserDialog *chooser) {
-        const QDir::Filters filter = chooser->findChild<QFileSystemModel *>()->filter();
-        const bool foldersOnly = !filter.testFlag(QDir::Files);
-        const bool hiddenShown = filter.testFlag(QDir::Hidden);
+        // Which folders it lists (hidden ones, no files) is the chooser's own test's.
         const auto *note = chooser->findChild<QLabel *>(QStringLiteral("GoneNote"));
         m_seen.append(
-            QStringLiteral("chooser [%1] in %2%3%4%5")
-                .arg(chooser->windowTitle(), chooser->Directory(),
-                     foldersOnly ? QString() : QStringLiteral(" (not folders only)"),
-                     hiddenShown ? QString() : QStringLiteral(" (hidden not shown)"),
+            QStringLiteral("chooser [%1] in %2%3")
+                .arg(chooser->windowTitle(), Text(chooser->Directory()),
                      note == nullptr ? QString() : QStringLiteral(" note: ") + note->text()));
         m_sidebar = chooser->Places();
         const std::optional<fs::path> answer = m_answers.empty() ? std::nullopt : m_answers.front();

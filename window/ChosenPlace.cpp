@@ -1,0 +1,35 @@
+#include "ChosenPlace.h"
+
+#include "AnswerWithin.h"
+#include "GameSearch.h"
+
+#include <system_error>
+
+namespace varnholt {
+
+ChosenPlace LookAtChosen(const std::filesystem::path &path) {
+    const std::optional<bool> folder = AnswerWithin(
+        [path] {
+            std::error_code error;
+            return std::filesystem::is_directory(path, error);
+        },
+        kRootTimeBudget.stall);
+    if (!folder) {
+        return ChosenPlace::NotAnswering;
+    }
+    if (*folder) {
+        return ChosenPlace::Folder;
+    }
+    const std::optional<bool> exists = AnswerWithin(
+        [path] {
+            std::error_code error;
+            return std::filesystem::exists(path, error);
+        },
+        kRootTimeBudget.stall);
+    if (!exists) {
+        return ChosenPlace::NotAnswering;
+    }
+    return *exists ? ChosenPlace::File : ChosenPlace::Missing;
+}
+
+} // namespace varnholt

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace varnholt {
+
+struct ListedFolder {
+    // The name's own bytes on Linux (its UTF-16 on Windows), whatever they are.
+    std::filesystem::path name;
+    QDateTime modified;
+};
+
+// The folders in a folder, read away from the window: a look that a folder on
+// a share that has stopped answering keeps waiting is simply given up with
+// this object, and nothing ever waits for it (on Linux it runs in a child
+// process that holds none of the program's descriptors, as AnswerWithin's
+// questions do; on Windows on a thread of its own). Links to folders count as
+// folders; everything else in the folder is left out.
+class FolderListing : public QObject {
+    Q_OBJECT
+
+public:
+    FolderListing(std::filesystem::path folder, QObject *parent);
+    ~FolderListing() override;
+
+    [[nodiscard]] const std::filesystem::path &Folder() const { return m_folder; }
+    // The folders read so far, in the order they were read.
+    [[nodiscard]] const std::vector<ListedFolder> &Folders() const { return m_folders; }
+    // The whole folder has been read, or could not be read at all.
+    [[nodiscard]] bool Ended() const { return m_ended; }
+
+signals:
+    // More folders were read, or the listing ended.
+    void Changed();
+
+private:
+    void Finish();
+
+    std::filesystem::path m_folder;
+    std::vector<ListedFolder> m_folders;
+    bool m_ended = false;
+#ifdef Q_OS_WIN
+    struct Shared;
+    void Collect();
+    std::shared_ptr<Shared> m_shared;
+    QTimer *m_poll = nullptr;
+#else
+    void ReadAnswer();
+    int m_answer = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QByteArray m_pending;
+#endif
+};
+
+} // namespace varnholt
