@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ArgumentText.h"
+#include "FullPath.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -120,27 +121,22 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         if (result.findGame) {
             return Mistake(QStringLiteral("Give either a game folder or --find-game, not both."));
         }
+        QString folderArgument = folders.first();
         // Checked and kept as the path it names, byte for byte.
-        const std::filesystem::path named = ArgumentPath(folders.first());
+        const std::filesystem::path named = ArgumentPath(folderArgument);
         std::error_code error;
         const std::filesystem::file_status folder = std::filesystem::status(named, error);
         if (!std::filesystem::exists(folder)) {
-            return Mistake(
-                QStringLiteral("No such folder: %1").arg(ShownArgument(folders.first())));
+            return Mistake(QStringLiteral("No such folder: %1").arg(ShownArgument(folderArgument)));
         }
         if (!std::filesystem::is_directory(folder)) {
-            return Mistake(QStringLiteral("Not a folder: %1").arg(ShownArgument(folders.first())));
+            return Mistake(QStringLiteral("Not a folder: %1").arg(ShownArgument(folderArgument)));
         }
-        std::filesystem::path absolute = std::filesystem::absolute(named, error).lexically_normal();
+        std::filesystem::path full = FullPath(named, error);
         if (error) {
-            return Mistake(
-                QStringLiteral("No such folder: %1").arg(ShownArgument(folders.first())));
+            return Mistake(QStringLiteral("No such folder: %1").arg(ShownArgument(folderArgument)));
         }
-        // "game/" names the folder game.
-        if (!absolute.has_filename() && absolute.has_relative_path()) {
-            absolute = absolute.parent_path();
-        }
-        result.gameFolder = std::move(absolute);
+        result.gameFolder = std::move(full);
     }
     return result;
 }

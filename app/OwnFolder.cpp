@@ -2,7 +2,9 @@
 
 #include "GameFolder.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #ifdef _WIN32
@@ -14,6 +16,10 @@ namespace varnholt {
 std::wstring ModuleFolder(std::wstring_view modulePath) {
     const std::size_t last = modulePath.find_last_of(L"\\/");
     std::wstring folder(modulePath.substr(0, last == std::wstring_view::npos ? 0 : last));
+    constexpr std::wstring_view kWineShare = L"UNC\\";
+    if (folder.starts_with(kWineShare)) {
+        return L"\\\\" + folder.substr(kWineShare.size());
+    }
     const bool drive = folder.size() >= 2 && folder[1] == L':';
     const bool share = folder.starts_with(L"\\\\");
     if (drive && folder.size() == 2) {

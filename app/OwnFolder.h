@@ -11,9 +11,10 @@ namespace varnholt {
 [[nodiscard]] std::filesystem::path ProgramFolder();
 
 // The folder of a Windows module path as GetModuleFileNameW gives it. Started
-// from a share (\\server\games\SoF2\varnholt.exe), wine gives the path
-// without the share's leading \\ (with one backslash, or none): a path
-// with neither a drive nor that form is taken as such a share.
+// from a share (\\server\games\SoF2\varnholt.exe), Windows gives that path
+// and wine 8 gives UNC\server\games\SoF2\varnholt.exe; a path with neither a
+// drive nor one of those forms is taken as such a share without its leading
+// backslashes.
 [[nodiscard]] std::wstring ModuleFolder(std::wstring_view modulePath);
 
 // The game folder for a start without a folder on the command line: the

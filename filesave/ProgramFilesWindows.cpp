@@ -1,5 +1,7 @@
 #include "ProgramFiles.h"
 
+#include "FullPath.h"
+
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -49,8 +51,7 @@ bool Below(const fs::path &folder, const fs::path &top) {
 
 bool InProgramFiles(const fs::path &folder) {
     std::error_code error;
-    const fs::path absolute =
-        (folder.empty() ? fs::current_path(error) : fs::absolute(folder, error)).lexically_normal();
+    const fs::path absolute = FullPath(folder, error);
     if (error) {
         return false;
     }

@@ -40,12 +40,16 @@ private slots:
             true);
     }
 
-    // Started from a share, wine names the program without the share's
-    // leading backslashes; a drive path and a whole share path stay as they are.
+    // Started from a share, wine names the program UNC\server\...; a drive
+    // path and a whole share path stay as they are.
     void ModuleFolderKeepsAShareFromWhichTheProgramStarted() {
         QCOMPARE(ModuleFolder(L"C:\\Games\\SoF2\\varnholt.exe"), std::wstring(L"C:\\Games\\SoF2"));
         QCOMPARE(ModuleFolder(L"\\\\server\\games\\SoF2\\varnholt.exe"),
                  std::wstring(L"\\\\server\\games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"UNC\\server\\games\\SoF2\\varnholt.exe"),
+                 std::wstring(L"\\\\server\\games\\SoF2"));
+        QCOMPARE(ModuleFolder(L"\\\\?\\UNC\\server\\games\\SoF2\\varnholt.exe"),
+                 std::wstring(L"\\\\?\\UNC\\server\\games\\SoF2"));
         QCOMPARE(ModuleFolder(L"\\server\\games\\SoF2\\varnholt.exe"),
                  std::wstring(L"\\\\server\\games\\SoF2"));
         QCOMPARE(ModuleFolder(L"server\\games\\SoF2\\varnholt.exe"),
