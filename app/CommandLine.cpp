@@ -122,6 +122,14 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
             return Mistake(QStringLiteral("Give either a game folder or --find-game, not both."));
         }
         QString folderArgument = folders.first();
+#ifdef Q_OS_WIN
+        // Windows' rules read \" as a quote, so a shortcut's "C:\Games\SoF2\"
+        // arrives as C:\Games\SoF2"; no Windows name can hold a quote, so it
+        // stands for the backslash that was typed ("C:\" for the drive's root).
+        if (folderArgument.endsWith(u'"')) {
+            folderArgument.back() = u'\\';
+        }
+#endif
         // Checked and kept as the path it names, byte for byte.
         const std::filesystem::path named = ArgumentPath(folderArgument);
         std::error_code error;
