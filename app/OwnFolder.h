@@ -21,8 +21,10 @@ namespace varnholt {
 // working directory (the empty path) when it holds the game; otherwise the
 // program's own folder when that does, since where the program file sits is
 // what the player controls (a shortcut's "Start in" or a command prompt
-// elsewhere is not); otherwise the working directory, whose save then
-// explains what is missing.
+// elsewhere is not); otherwise the folder above the program's when that holds
+// the game and the program's folder holds nothing but the program's own files
+// (the zip unpacked into a folder of its own inside the game's); otherwise the
+// working directory, whose save then explains what is missing.
 [[nodiscard]] std::filesystem::path StartingGameFolder(const std::filesystem::path &programFolder);
 
 } // namespace varnholt

@@ -72,6 +72,35 @@ private slots:
         working.AddGameExecutable();
         QCOMPARE(StartingGameFolder(own.Path()), fs::path());
     }
+
+    // The zip unpacked into a folder of its own inside the game folder, as
+    // Explorer's "Extract All" proposes: the folder above is the game's, but
+    // only while the program's folder holds the zip's files and nothing else.
+    void StartingGameFolderIsAboveTheUnpackedZip() {
+        test::TestFolder working;
+        test::TestFolder game;
+        const ScopedWorkingDirectory inWorking(working.Path());
+        const fs::path inside = "varnholt-1.0.0-windows-x64";
+        const fs::path unpacked = game.Path() / inside;
+        for (const char *file : {"varnholt.exe", "Varnholt-README.txt", "varnholt-license.TXT",
+                                 "Varnholt-THIRD-PARTY-NOTICES.txt"}) {
+            game.WriteFile(inside / file, "");
+        }
+        QCOMPARE(StartingGameFolder(unpacked), fs::path());
+        game.AddGameExecutable();
+        QCOMPARE(StartingGameFolder(unpacked), game.Path());
+        working.AddGameExecutable();
+        QCOMPARE(StartingGameFolder(unpacked), fs::path());
+        fs::remove(working.Path() / "SoF2MP.exe");
+
+        game.WriteFile(inside / "notes.txt", "");
+        QCOMPARE(StartingGameFolder(unpacked), fs::path());
+        fs::remove(unpacked / "notes.txt");
+        fs::create_directory(unpacked / "base");
+        QCOMPARE(StartingGameFolder(unpacked), fs::path());
+        fs::remove(unpacked / "base");
+        QCOMPARE(StartingGameFolder(unpacked), game.Path());
+    }
 };
 
 } // namespace varnholt
