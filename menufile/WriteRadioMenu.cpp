@@ -110,7 +110,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         failed.menu = replaced.placed;
 #ifdef _WIN32
         if (RefusedInProtectedFolder(gameFolder, replaced.failure->code)) {
-            failed.message.append("\n").append(kProtectedFolderAdvice);
+            failed.message.append("\n").append(ProtectedFolderAdvice(gameFolder));
         }
 #endif
         return failed;
