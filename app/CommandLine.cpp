@@ -41,15 +41,25 @@ constexpr const char *kQtOptionsWithValue[] = {"platform",
 constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "testability", "sync",
                                     "nograb",  "dograb",      "cmap"};
 
+#ifdef Q_OS_WIN
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("Show this help and exit; /? does the same."));
+#else
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
                                QStringLiteral("Show this help and exit."));
+#endif
 const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
                                   QStringLiteral("Show the version and exit."));
+#ifdef Q_OS_WIN
+constexpr const char *kGamePlaces = "where Steam installs games";
+#else
+constexpr const char *kGamePlaces = "where Steam and wine install games";
+#endif
 const QCommandLineOption kFindGame(
     QStringLiteral("find-game"),
     QStringLiteral("Use the game folder of the last successful save; if it no longer holds "
-                   "SoF2MP.exe, look where Steam and wine install games, and ask when that "
-                   "finds none or several."));
+                   "SoF2MP.exe, look %1, and ask when that finds none or several.")
+        .arg(QLatin1String(kGamePlaces)));
 
 void AddOptions(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -77,6 +87,19 @@ void AddOptions(QCommandLineParser &parser) {
     }
 }
 
+#ifdef Q_OS_WIN
+// The argument that named the option `name`: --name, -name or --name=value.
+QString TypedOption(const QStringList &arguments, const QString &name) {
+    for (const QString &argument : arguments.sliced(1)) {
+        const QString option = argument.section(u'=', 0, 0);
+        if (option == QStringLiteral("--") + name || option == QStringLiteral("-") + name) {
+            return option;
+        }
+    }
+    return QStringLiteral("--") + name;
+}
+#endif
+
 CommandLine Mistake(const QString &text) {
     CommandLine mistake;
     mistake.request = CommandLine::Request::Mistake;
@@ -98,6 +121,13 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     QCommandLineParser parser;
     AddOptions(parser);
     if (!parser.parse(arguments)) {
+#ifdef Q_OS_WIN
+        // As Windows' own tools say it, with the option as it was typed.
+        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+            return Mistake(QStringLiteral("Invalid option - '%1'.")
+                               .arg(TypedOption(arguments, unknown.first())));
+        }
+#endif
         return Mistake(parser.errorText());
     }
     CommandLine result;
@@ -147,6 +177,16 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         result.gameFolder = std::move(full);
     }
     return result;
+}
+
+QString MistakeText(const QString &program, const QString &mistake) {
+#ifdef Q_OS_WIN
+    // As Windows' own tools say it, apart from the usage.
+    Q_UNUSED(program);
+    return QStringLiteral("ERROR: %1\n\n%2").arg(mistake, HelpText());
+#else
+    return QStringLiteral("%1: %2\n%3").arg(program, mistake, HelpText());
+#endif
 }
 
 QString HelpText() {

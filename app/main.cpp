@@ -34,9 +34,8 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
     const QCoreApplication core(argc, argv);
     if (commandLine.request == CommandLine::Request::Mistake) {
         varnholt::ShowCommandLineText(
-            QStringLiteral("%1: %2\n%3")
-                .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                     commandLine.mistake, varnholt::HelpText()),
+            varnholt::MistakeText(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                  commandLine.mistake),
             varnholt::CommandLineText::Mistake);
         return 2;
     }
