@@ -57,7 +57,7 @@ std::filesystem::path ProgramFolder() {
 namespace {
 
 // What the Windows zip holds (packaging/windows/make-zip.sh).
-constexpr std::string_view kOwnFiles[] = {"varnholt.exe", "Varnholt-README.txt",
+constexpr std::string_view kOwnFiles[] = {"varnholt.exe", "varnholt.com", "Varnholt-README.txt",
                                           "Varnholt-LICENSE.txt",
                                           "Varnholt-THIRD-PARTY-NOTICES.txt"};
 

@@ -19,6 +19,7 @@ else
     done
 fi
 PROGRAM="$unpacked/varnholt.exe"
+unpacked_files="$(ls "$unpacked")"
 start_display
 start_wine
 start_program "$unpacked"
@@ -26,7 +27,7 @@ keys Return
 press_ok_on_box Varnholt
 same_bytes "$FIXTURES/default.menu" "$menu"
 quit_program
-[ "$(ls "$unpacked" | wc -l)" -eq 4 ] || fail "written beside the program: $(ls "$unpacked")"
+[ "$(ls "$unpacked")" = "$unpacked_files" ] || fail "written beside the program: $(ls "$unpacked")"
 
 rm -r "$game/base"
 : >"$unpacked/notes.txt"
