@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 
 #include <filesystem>
 #include <memory>
@@ -98,6 +99,9 @@ int main(int argc, char *argv[]) {
     }
 
     varnholt::Form1 form(gameFolder);
+    if (const QScreen *screen = form.screen()) {
+        form.FitInto(screen->availableGeometry());
+    }
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
     // A plain start keeps to the working directory, touches no settings and
