@@ -69,9 +69,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 bool IsOwnFile(const std::filesystem::directory_entry &entry) {
     const std::u8string name = entry.path().filename().u8string();
     const std::string_view text(reinterpret_cast<const char *>(name.data()), name.size());
-    std::error_code error;
-    return entry.is_regular_file(error) &&
-           std::ranges::any_of(kOwnFiles,
+    return std::ranges::any_of(kOwnFiles,
                                [&](std::string_view own) { return SameIgnoringCase(text, own); });
 }
 
