@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ArgumentText.h"
+#include "FullPath.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -40,15 +41,25 @@ constexpr const char *kQtOptionsWithValue[] = {"platform",
 constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "testability", "sync",
                                     "nograb",  "dograb",      "cmap"};
 
+#ifdef Q_OS_WIN
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("Show this help and exit; /? does the same."));
+#else
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
                                QStringLiteral("Show this help and exit."));
+#endif
 const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
                                   QStringLiteral("Show the version and exit."));
+#ifdef Q_OS_WIN
+constexpr const char *kGamePlaces = "where Steam installs games";
+#else
+constexpr const char *kGamePlaces = "where Steam and wine install games";
+#endif
 const QCommandLineOption kFindGame(
     QStringLiteral("find-game"),
     QStringLiteral("Use the game folder of the last successful save; if it no longer holds "
-                   "SoF2MP.exe, look where Steam and wine install games, and ask when that "
-                   "finds none or several."));
+                   "SoF2MP.exe, look %1, and ask when that finds none or several.")
+        .arg(QLatin1String(kGamePlaces)));
 
 void AddOptions(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -76,6 +87,19 @@ void AddOptions(QCommandLineParser &parser) {
     }
 }
 
+#ifdef Q_OS_WIN
+// The argument that named the option `name`: --name, -name or --name=value.
+QString TypedOption(const QStringList &arguments, const QString &name) {
+    for (const QString &argument : arguments.sliced(1)) {
+        const QString option = argument.section(u'=', 0, 0);
+        if (option == QStringLiteral("--") + name || option == QStringLiteral("-") + name) {
+            return option;
+        }
+    }
+    return QStringLiteral("--") + name;
+}
+#endif
+
 CommandLine Mistake(const QString &text) {
     CommandLine mistake;
     mistake.request = CommandLine::Request::Mistake;
@@ -97,6 +121,13 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     QCommandLineParser parser;
     AddOptions(parser);
     if (!parser.parse(arguments)) {
+#ifdef Q_OS_WIN
+        // As Windows' own tools say it, with the option as it was typed.
+        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+            return Mistake(QStringLiteral("Invalid option - '%1'.")
+                               .arg(TypedOption(arguments, unknown.first())));
+        }
+#endif
         return Mistake(parser.errorText());
     }
     CommandLine result;
@@ -120,29 +151,42 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         if (result.findGame) {
             return Mistake(QStringLiteral("Give either a game folder or --find-game, not both."));
         }
+        QString folderArgument = folders.first();
+#ifdef Q_OS_WIN
+        // Windows' rules read \" as a quote, so a shortcut's "C:\Games\SoF2\"
+        // arrives as C:\Games\SoF2"; no Windows name can hold a quote, so it
+        // stands for the backslash that was typed ("C:\" for the drive's root).
+        if (folderArgument.endsWith(u'"')) {
+            folderArgument.back() = u'\\';
+        }
+#endif
         // Checked and kept as the path it names, byte for byte.
-        const std::filesystem::path named = ArgumentPath(folders.first());
+        const std::filesystem::path named = ArgumentPath(folderArgument);
         std::error_code error;
         const std::filesystem::file_status folder = std::filesystem::status(named, error);
         if (!std::filesystem::exists(folder)) {
-            return Mistake(
-                QStringLiteral("No such folder: %1").arg(ShownArgument(folders.first())));
+            return Mistake(QStringLiteral("No such folder: %1").arg(ShownArgument(folderArgument)));
         }
         if (!std::filesystem::is_directory(folder)) {
-            return Mistake(QStringLiteral("Not a folder: %1").arg(ShownArgument(folders.first())));
+            return Mistake(QStringLiteral("Not a folder: %1").arg(ShownArgument(folderArgument)));
         }
-        std::filesystem::path absolute = std::filesystem::absolute(named, error).lexically_normal();
+        std::filesystem::path full = FullPath(named, error);
         if (error) {
-            return Mistake(
-                QStringLiteral("No such folder: %1").arg(ShownArgument(folders.first())));
+            return Mistake(QStringLiteral("No such folder: %1").arg(ShownArgument(folderArgument)));
         }
-        // "game/" names the folder game.
-        if (!absolute.has_filename() && absolute.has_relative_path()) {
-            absolute = absolute.parent_path();
-        }
-        result.gameFolder = std::move(absolute);
+        result.gameFolder = std::move(full);
     }
     return result;
+}
+
+QString MistakeText(const QString &program, const QString &mistake) {
+#ifdef Q_OS_WIN
+    // As Windows' own tools say it, apart from the usage.
+    Q_UNUSED(program);
+    return QStringLiteral("ERROR: %1\n\n%2").arg(mistake, HelpText());
+#else
+    return QStringLiteral("%1: %2\n%3").arg(program, mistake, HelpText());
+#endif
 }
 
 QString HelpText() {

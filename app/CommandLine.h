@@ -34,6 +34,10 @@ struct CommandLine {
 // The usage and the options, as --help prints them.
 [[nodiscard]] QString HelpText();
 
+// A mistake on the command line, then the usage: "varnholt: mistake" on
+// Linux, "ERROR: mistake" and a blank line on Windows, as its tools say it.
+[[nodiscard]] QString MistakeText(const QString &program, const QString &mistake);
+
 // The program's arguments as the system passed them, in full Unicode, and on
 // Linux with every byte kept (see ArgumentText).
 [[nodiscard]] QStringList ProgramArguments(int argc, const char *const *argv);

@@ -11,17 +11,20 @@ namespace varnholt {
 [[nodiscard]] std::filesystem::path ProgramFolder();
 
 // The folder of a Windows module path as GetModuleFileNameW gives it. Started
-// from a share (\\server\games\SoF2\varnholt.exe), wine gives the path
-// without the share's leading \\ (with one backslash, or none): a path
-// with neither a drive nor that form is taken as such a share.
+// from a share (\\server\games\SoF2\varnholt.exe), Windows gives that path
+// and wine 8 gives UNC\server\games\SoF2\varnholt.exe; a path with neither a
+// drive nor one of those forms is taken as such a share without its leading
+// backslashes.
 [[nodiscard]] std::wstring ModuleFolder(std::wstring_view modulePath);
 
 // The game folder for a start without a folder on the command line: the
 // working directory (the empty path) when it holds the game; otherwise the
 // program's own folder when that does, since where the program file sits is
 // what the player controls (a shortcut's "Start in" or a command prompt
-// elsewhere is not); otherwise the working directory, whose save then
-// explains what is missing.
+// elsewhere is not); otherwise the folder above the program's when that holds
+// the game and the program's folder holds nothing but the program's own files
+// (the zip unpacked into a folder of its own inside the game's); otherwise the
+// working directory, whose save then explains what is missing.
 [[nodiscard]] std::filesystem::path StartingGameFolder(const std::filesystem::path &programFolder);
 
 } // namespace varnholt

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 
 #include <filesystem>
 #include <memory>
@@ -34,9 +35,8 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
     const QCoreApplication core(argc, argv);
     if (commandLine.request == CommandLine::Request::Mistake) {
         varnholt::ShowCommandLineText(
-            QStringLiteral("%1: %2\n%3")
-                .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                     commandLine.mistake, varnholt::HelpText()),
+            varnholt::MistakeText(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                  commandLine.mistake),
             varnholt::CommandLineText::Mistake);
         return 2;
     }
@@ -105,6 +105,9 @@ int main(int argc, char *argv[]) {
     }
 
     varnholt::Form1 form(gameFolder);
+    if (const QScreen *screen = form.screen()) {
+        form.FitInto(screen->availableGeometry());
+    }
     form.Form1_Load();
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
     // A plain start keeps to the working directory, touches no settings and

@@ -119,6 +119,13 @@ std::string LastErrorText() {
     if (LastErrorCode() == FailureCode::InUse) {
         return kInUseByAnotherProgram;
     }
+#ifdef _WIN32
+    // A refusal in Windows' own words ("Access is denied"), from the code the
+    // C runtime keeps beside errno.
+    if (errno == EACCES && _doserrno != 0) {
+        return WindowsErrorText(_doserrno);
+    }
+#endif
     return std::make_error_code(static_cast<std::errc>(errno)).message();
 }
 

@@ -1,23 +1,19 @@
 #include "MakeFolderBelow.h"
 
-#include <system_error>
+#include "WindowsErrorText.h"
+
+#include <windows.h>
 
 namespace varnholt {
 
-// Links are not followed on Windows, so the path alone decides.
+// Links are not followed on Windows, so the path alone decides. Windows' own
+// code, and so its words, which the C runtime's errno would lose.
 std::optional<Failure> MakeFolderBelow(const std::filesystem::path &base,
                                        const std::filesystem::path &relative) {
-    std::error_code error;
-    if (std::filesystem::create_directory(base / relative, error)) {
+    if (CreateDirectoryW((base / relative).c_str(), nullptr) != 0) {
         return std::nullopt;
     }
-    if (!error) {
-        error = std::make_error_code(std::errc::file_exists);
-    }
-    // The library reports the C runtime's errno.
-    return Failure{error.message(), error == std::errc::permission_denied
-                                        ? FailureCode::AccessDenied
-                                        : FailureCode::Other};
+    return WindowsFailure(GetLastError());
 }
 
 } // namespace varnholt

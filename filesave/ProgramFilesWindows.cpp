@@ -1,12 +1,16 @@
 #include "ProgramFiles.h"
 
+#include "FullPath.h"
+
 #include <algorithm>
 #include <array>
+#include <string>
 #include <system_error>
 
 #include <windows.h>
 
 #include <knownfolders.h>
+#include <lmcons.h>
 #include <shlobj.h>
 
 namespace varnholt {
@@ -49,8 +53,7 @@ bool Below(const fs::path &folder, const fs::path &top) {
 
 bool InProgramFiles(const fs::path &folder) {
     std::error_code error;
-    const fs::path absolute =
-        (folder.empty() ? fs::current_path(error) : fs::absolute(folder, error)).lexically_normal();
+    const fs::path absolute = FullPath(folder, error);
     if (error) {
         return false;
     }
@@ -58,6 +61,16 @@ bool InProgramFiles(const fs::path &folder) {
                                   KnownFolder(FOLDERID_ProgramFilesX86)};
     return std::ranges::any_of(programFiles,
                                [&](const fs::path &top) { return Below(absolute, top); });
+}
+
+fs::path AccountName() {
+    std::wstring name(UNLEN + 1, L'\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    if (GetUserNameW(name.data(), &size) == 0) {
+        return {};
+    }
+    name.resize(size - 1); // the count includes the end
+    return name;
 }
 
 } // namespace varnholt

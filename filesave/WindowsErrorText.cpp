@@ -1,6 +1,7 @@
 #include "WindowsErrorText.h"
 
-#include <system_error>
+#include <cwctype>
+#include <string>
 
 #include <windows.h>
 
@@ -10,7 +11,27 @@ std::string WindowsErrorText(unsigned long error) {
     if (WindowsErrorCode(error) == FailureCode::InUse) {
         return kInUseByAnotherProgram;
     }
-    return std::error_code(static_cast<int>(error), std::system_category()).message();
+    // Windows' own words in the player's language ("Access is denied."), not
+    // the C runtime's ("Permission denied").
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring words(text, length);
+    LocalFree(text);
+    // The words end in a full stop and a line end; the message goes on after them.
+    while (!words.empty() && (words.back() == L'.' || std::iswspace(words.back()) != 0)) {
+        words.pop_back();
+    }
+    if (words.empty()) {
+        return "Windows error " + std::to_string(error);
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, words.data(), static_cast<int>(words.size()), bytes.data(),
+                        size, nullptr, nullptr);
+    return bytes;
 }
 
 FailureCode WindowsErrorCode(unsigned long error) {

@@ -2,6 +2,7 @@
 
 #include "CreateNewDirectory.h"
 #include "ForeignMenu.h"
+#include "FullPath.h"
 #include "GameFolder.h"
 #include "MakeFolderBelow.h"
 #include "MenuFormat.h"
@@ -57,8 +58,7 @@ std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
     std::string message = "Error! Place this program in SoFII folder";
 #ifdef _WIN32
     std::error_code error;
-    const fs::path folder =
-        gameFolder.empty() ? fs::current_path(error) : fs::absolute(gameFolder, error);
+    const fs::path folder = FullPath(gameFolder, error);
     if (!error) {
         const std::u8string name = folder.u8string();
         message.append("\n").append(menu_format::kGameExecutable).append(" is not in ");
@@ -119,7 +119,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         failed.menu = replaced.placed;
 #ifdef _WIN32
         if (RefusedInProtectedFolder(gameFolder, replaced.failure->code)) {
-            failed.message.append("\n").append(kProtectedFolderAdvice);
+            failed.message.append("\n").append(ProtectedFolderAdvice(gameFolder));
         }
 #endif
         return failed;

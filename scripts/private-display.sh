@@ -1,6 +1,7 @@
 # Sourced: start_private_display DIR starts Xvfb on a free display number,
 # keeping its files in DIR, and sets DISPLAY and xvfb_pid. The session bus is
 # pointed at nothing, so Qt starts no D-Bus daemon that would outlive the run.
+# The screen is 1024x1400, or SCREEN_SIZE (such as 1920x1080).
 start_private_display() {
     # A server resets when its last client leaves, and a client that connects
     # while it does so is refused: tests start and end clients all the time, so
@@ -8,7 +9,7 @@ start_private_display() {
     for _ in 1 2 3; do
         rm -f "$1/display"
         exec 3>"$1/display"
-        Xvfb -displayfd 3 -screen 0 1024x1400x24 -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x1400}x24" -nolisten tcp -noreset >"$1/xvfb.log" 2>&1 &
         xvfb_pid=$!
         exec 3>&-
         for _ in $(seq 100); do

@@ -6,6 +6,7 @@
 #include "KeyListAccessible.h"
 #include "Pictures.h"
 #include "ReadRadioMenu.h"
+#include "WindowFit.h"
 #include "WriteRadioMenu.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QStringListModel>
 #include <QToolTip>
 
+#include <optional>
 #include <utility>
 
 namespace varnholt {
@@ -87,18 +89,30 @@ void StyleLabel(QLabel *label, layout::LabelStyle style) {
     case layout::LabelStyle::Heading:
         SetColours(label, Qt::white);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        label->setFont(DesignFont({"Arial", kStandInFace}, 18, true));
         break;
     case layout::LabelStyle::ColumnTitle:
         // No toolkit colour for a title bar's text: the text colour of a
         // highlight, which title bars commonly use, is the nearest.
         SetColours(label, label->palette().color(QPalette::Active, QPalette::HighlightedText));
-        label->setFont(DesignFont(kDialogFaces, 9.75, false));
         break;
     case layout::LabelStyle::KeyDigit:
         SetColours(label, Qt::white);
         break;
     }
+}
+
+// The design's font of a label, in points at full size; the window's own for the others.
+std::optional<QFont> LabelFont(layout::LabelStyle style, double scale) {
+    switch (style) {
+    case layout::LabelStyle::Heading:
+        return DesignFont({"Arial", kStandInFace}, 18 * scale, true);
+    case layout::LabelStyle::ColumnTitle:
+        return DesignFont(kDialogFaces, 9.75 * scale, false);
+    case layout::LabelStyle::Credit:
+    case layout::LabelStyle::KeyDigit:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -116,14 +130,11 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(ApplicationTitle());
     setWindowIcon(QIcon(QPixmap::fromImage(pictures::Icon())));
-    setFont(DesignFont(kDialogFaces, 8, false));
-    setFixedSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight));
     setSizeGripEnabled(false);
 
     // The banner is painted with the window; this stands in for it to screen
     // readers, and lets the tooltip through to the window.
     m_bannerArea->setObjectName(QStringLiteral("Banner"));
-    m_bannerArea->setGeometry(QRect(QPoint(0, 0), m_banner.deviceIndependentSize().toSize()));
     m_bannerArea->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bannerArea->setAccessibleName(QStringLiteral("Varnholt banner"));
 
@@ -131,14 +142,12 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(QPixmap::fromImage(pictures::Logo()));
     m_image1->setScaledContents(true);
-    m_image1->setGeometry(layout::ToPixels(layout::kImage1));
 
     for (std::size_t i = 0; i < layout::kLabels.size(); ++i) {
         const layout::LabelDesign &design = layout::kLabels[i];
         auto *label = new QLabel(QString::fromLatin1(design.caption), this);
         label->setObjectName(QString::fromLatin1(design.name));
         label->setTextFormat(Qt::PlainText);
-        label->setGeometry(layout::ToPixels(design.rect));
         StyleLabel(label, design.style);
         m_labels[i] = label;
     }
@@ -147,7 +156,6 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
         auto *combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("Combo(%1)").arg(slot.Number()));
         combo->setEditable(false);
-        combo->setGeometry(layout::ToPixels(layout::kCombos[slot.Index()]));
         // A screen reader names the list after the key it is for.
         QLabel *digit = m_labels[slot.Index() + 1];
         digit->setBuddy(combo);
@@ -156,20 +164,16 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     }
 
     m_check2->setObjectName(QStringLiteral("Check2"));
-    m_check2->setGeometry(layout::ToPixels(layout::kCheck2));
     SetColours(m_check2, Qt::white);
 
     m_check1->setObjectName(QStringLiteral("Check1"));
-    m_check1->setGeometry(layout::ToPixels(layout::kCheck1));
     m_check1->setChecked(true);
     SetColours(m_check1, Qt::white);
 
     m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(layout::ToPixels(layout::kCommand1));
     m_command1->setDefault(true);
 
     m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(layout::ToPixels(layout::kCommand2));
 
     // Focus runs OK, the two options, the lists from key 0 up to key 1, Exit.
     QList<QWidget *> tabOrder{m_command1, m_check1, m_check2};
@@ -181,10 +185,46 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
     m_command1->setFocus();
+    LayOut();
 
     connect(m_check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
     connect(m_command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(m_command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+}
+
+void Form1::FitInto(const QRect &available) {
+    m_scale = FittingScale(
+        QSize(layout::ToPixels(layout::kClientWidth), layout::ToPixels(layout::kClientHeight)),
+        available.size());
+    LayOut();
+}
+
+QRect Form1::Placed(const QRect &designed) const {
+    return {qRound(designed.x() * m_scale), qRound(designed.y() * m_scale),
+            qRound(designed.width() * m_scale), qRound(designed.height() * m_scale)};
+}
+
+void Form1::LayOut() {
+    setFont(DesignFont(kDialogFaces, 8 * m_scale, false));
+    const QRect client = Placed(QRect(0, 0, layout::ToPixels(layout::kClientWidth),
+                                      layout::ToPixels(layout::kClientHeight)));
+    setFixedSize(client.size());
+    m_bannerArea->setGeometry(
+        Placed(QRect(QPoint(0, 0), m_banner.deviceIndependentSize().toSize())));
+    m_image1->setGeometry(Placed(layout::ToPixels(layout::kImage1)));
+    for (std::size_t i = 0; i < layout::kLabels.size(); ++i) {
+        m_labels[i]->setGeometry(Placed(layout::ToPixels(layout::kLabels[i].rect)));
+        if (const std::optional<QFont> font = LabelFont(layout::kLabels[i].style, m_scale)) {
+            m_labels[i]->setFont(*font);
+        }
+    }
+    for (const KeySlot slot : KeySlot::All()) {
+        Combo(slot)->setGeometry(Placed(layout::ToPixels(layout::kCombos[slot.Index()])));
+    }
+    m_check2->setGeometry(Placed(layout::ToPixels(layout::kCheck2)));
+    m_check1->setGeometry(Placed(layout::ToPixels(layout::kCheck1)));
+    m_command1->setGeometry(Placed(layout::ToPixels(layout::kCommand1)));
+    m_command2->setGeometry(Placed(layout::ToPixels(layout::kCommand2)));
 }
 
 void Form1::Form1_Load() {
@@ -393,7 +433,7 @@ void Form1::paintEvent(QPaintEvent *event) {
     // Painted rather than set in the palette, which message boxes would inherit.
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawPixmap(0, 0, m_banner);
+    painter.drawPixmap(m_bannerArea->geometry(), m_banner);
     if (m_loadProblem) {
         // Painted means on screen: the message stands in front of the window. Taken
         // out here, so it is shown once however often the window is painted.

@@ -42,6 +42,11 @@ public:
 
     [[nodiscard]] const std::filesystem::path &GameFolder() const { return m_gameFolder; }
 
+    // Makes the window fit `available` (a screen's work area, in the toolkit's
+    // pixels) with its frame: scaled down as a whole where the design does
+    // not fit, as at 175 % on a 1080 pixel screen.
+    void FitInto(const QRect &available);
+
     // Exit invites the player to "Visit " this address.
     static constexpr const char *kForumAddress = "varnholt.example/forums";
 
@@ -76,8 +81,14 @@ private:
     void SetGameFolder(const std::filesystem::path &folder);
     void DescribeBanner();
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
+    // Sizes, places and sets the fonts of the window and its controls at m_scale.
+    void LayOut();
+    // A rectangle of the design in pixels, at m_scale.
+    [[nodiscard]] QRect Placed(const QRect &designed) const;
 
     std::filesystem::path m_gameFolder;
+    // The design's size times this is the window's: 1 unless it would not fit.
+    double m_scale = 1.0;
     // The menu file the lists were last filled from or saved to: a save
     // replaces only that without asking.
     FileState m_builtFrom;

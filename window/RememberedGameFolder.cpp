@@ -1,5 +1,7 @@
 #include "RememberedGameFolder.h"
 
+#include "FullPath.h"
+
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
@@ -19,17 +21,20 @@ QSettings UserSettings() {
                      QStringLiteral("Varnholt"));
 }
 
-// As text, which any name Windows can spell and any UTF-8 name keep exactly;
-// a Linux name that is not UTF-8 as its bytes, which the settings file shows
-// with each such byte written \xNN.
+// As text, which any name Windows can spell and any UTF-8 name keep exactly
+// (on Windows with backslashes, as Windows writes a folder); a Linux name that
+// is not UTF-8 as its bytes, which the settings file shows with each such byte
+// written \xNN.
 QVariant Stored(const std::filesystem::path &folder) {
-#ifndef _WIN32
+#ifdef _WIN32
+    return QString::fromStdWString(folder.native());
+#else
     const QByteArray bytes = QByteArray::fromStdString(folder.native());
     if (QString::fromUtf8(bytes).toUtf8() != bytes) {
         return bytes;
     }
-#endif
     return QFileInfo(folder).filePath();
+#endif
 }
 
 } // namespace
@@ -47,7 +52,7 @@ std::optional<std::filesystem::path> RememberedGameFolder() {
 #endif
     }
     // A relative entry would depend on where the program is started.
-    if (!folder.is_absolute()) {
+    if (!IsFullPath(folder)) {
         return std::nullopt;
     }
     return folder;
@@ -56,8 +61,8 @@ std::optional<std::filesystem::path> RememberedGameFolder() {
 bool RememberGameFolder(const std::filesystem::path &gameFolder) {
     QSettings settings = UserSettings();
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(gameFolder, error);
-    settings.setValue(kGameFolderKey, Stored(error ? gameFolder : absolute));
+    const std::filesystem::path full = FullPath(gameFolder, error);
+    settings.setValue(kGameFolderKey, Stored(error ? gameFolder : full));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

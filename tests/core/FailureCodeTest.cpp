@@ -7,6 +7,7 @@
 #include "ReplaceFileBelow.h"
 #ifdef _WIN32
 #include "ProtectedFolder.h"
+#include "WindowsErrorText.h"
 #endif
 
 #include "TestFolder.h"
@@ -148,6 +149,54 @@ TEST(FailureCode, TheProgramFilesAdviceFollowsADeniedAccessThere) {
         SCOPED_TRACE(refusal.what);
         EXPECT_EQ(RefusedInProtectedFolder(refusal.folder, refusal.code), refusal.advised);
     }
+}
+
+// What helps for good, not one save as administrator: the icacls line names
+// the menu's folder, or the nearest one above it that exists, which passes the
+// access on to the folders the save makes.
+TEST(FailureCode, TheProgramFilesAdviceGivesTheIcaclsLineForTheMenusFolder) {
+    test::TestFolder game;
+    wchar_t account[256];
+    DWORD size = 256;
+    ASSERT_NE(GetUserNameW(account, &size), 0);
+    const std::string grant = "\" /grant \"" + fs::path(account).string() + ":(OI)(CI)M\"";
+    const struct {
+        const char *made;
+        fs::path named;
+    } cases[] = {
+        {"base\\mp\\ui", game.Path() / "base\\mp\\ui"},
+        {"base", game.Path() / "base"},
+        {"", game.Path()},
+    };
+    for (const auto &folder : cases) {
+        SCOPED_TRACE(folder.made);
+        if (*folder.made != '\0') {
+            fs::create_directories(game.Path() / folder.made);
+        }
+        const std::string advice = ProtectedFolderAdvice(game.Path());
+        EXPECT_NE(advice.find("\nicacls \"" + folder.named.string() + grant), std::string::npos)
+            << advice;
+        EXPECT_NE(advice.find("outside Program Files"), std::string::npos) << advice;
+        EXPECT_EQ(advice.find("Run as administrator"), std::string::npos) << advice;
+        fs::remove_all(game.Path() / "base");
+    }
+}
+
+// Windows' own words, in the player's language, not the C runtime's.
+TEST(FailureCode, AnAccessDeniedIsToldInWindowsWords) {
+    wchar_t *words = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<wchar_t *>(&words), 0, nullptr);
+    const std::string windows = fs::path(std::wstring(words)).string();
+    LocalFree(words);
+    const std::string told = WindowsErrorText(ERROR_ACCESS_DENIED);
+    EXPECT_NE(told, "Permission denied");
+    EXPECT_FALSE(told.empty());
+    // Without the full stop and line end, since the message goes on after it.
+    EXPECT_EQ(windows.rfind(told, 0), 0U) << told << " | " << windows;
+    EXPECT_NE(told.back(), '.');
+    EXPECT_NE(told.back(), '\n');
 }
 
 #else

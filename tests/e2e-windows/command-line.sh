@@ -1,9 +1,11 @@
 #!/bin/sh
 # The command line as a Windows player meets it. With output to a pipe (a
 # command prompt's redirection), /? is --help and a mistake names a non-ASCII
-# folder as typed, in UTF-8. Started the way Explorer or a shortcut starts it
-# (no console, no standard handles), help and a mistake each show a box
-# captioned "Varnholt", and the program ends with the status it has elsewhere.
+# folder as typed, in UTF-8; the usage lists /? and names no wine, and a
+# mistake is worded as Windows' tools word it, apart from the usage. Started
+# the way Explorer or a shortcut starts it (no console, no standard handles),
+# help and a mistake each show a box captioned "Varnholt", and the program
+# ends with the status it has elsewhere.
 . "$(dirname "$0")/wine-session.sh"
 start_display
 start_wine
@@ -12,6 +14,18 @@ status=0
 (cd "$game" && wine "$PROGRAM" '/?') >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "/?: status $status"
 grep -q '^Usage: .*\[options\] \[GAME_FOLDER\]' "$work/out" || fail "/? printed no usage: $(cat "$work/out")"
+grep -qF '/?' "$work/out" || fail "the usage does not list /?: $(cat "$work/out")"
+! grep -qi 'wine' "$work/out" || fail "the usage names wine on Windows: $(grep -i wine "$work/out")"
+
+# A mistake as Windows' own tools word it, then a blank line, then the usage.
+status=0
+(cd "$game" && wine "$PROGRAM" --bogus) >"$work/out" 2>"$work/err" || status=$?
+tr -d '\r' <"$work/err" >"$work/err.txt"
+[ "$status" -eq 2 ] || fail "--bogus: status $status"
+[ "$(sed -n 1p "$work/err.txt")" = "ERROR: Invalid option - '--bogus'." ] ||
+    fail "--bogus is told as: $(sed -n 1p "$work/err.txt")"
+[ -z "$(sed -n 2p "$work/err.txt")" ] && sed -n 3p "$work/err.txt" | grep -q '^Usage: ' ||
+    fail "the usage is not set apart from the mistake: $(head -n 3 "$work/err.txt")"
 
 missing="$(printf 'C:\\Spiele \303\244\303\266\303\237 \345\205\265\345\243\253')"
 status=0

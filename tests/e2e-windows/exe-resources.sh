@@ -1,8 +1,9 @@
 #!/bin/sh
 # What Windows shows in the file's properties and reads before the program
 # starts: the version resource with the project's version and names, the
-# embedded manifest (asInvoker, Windows 10 and 11, long paths, UTF-8, per-monitor
-# DPI awareness as Qt sets it) and the icon in each size Windows shows.
+# embedded manifest (Common Controls 6, asInvoker, Windows 10 and 11, long
+# paths, UTF-8, per-monitor DPI awareness as Qt sets it) and the icon in each
+# size Windows shows.
 # Usage: exe-resources.sh EXE [VERSION]
 set -eu
 exe="$1"
@@ -32,7 +33,7 @@ fi
 # Exactly one manifest, the program's own.
 [ "$(wrestool -l -t 24 "$exe" | wc -l)" -eq 1 ] || fail "not exactly one manifest: $(wrestool -l -t 24 "$exe")"
 wrestool -x --raw -t 24 "$exe" >"$work/manifest.xml"
-for wanted in 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
+for wanted in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \
     '>true</longPathAware>' '>UTF-8</activeCodePage>' '>PerMonitorV2</dpiAwareness>'; do
     grep -qF "$wanted" "$work/manifest.xml" || fail "the manifest lacks $wanted"
 done

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include <sys/stat.h>
@@ -66,6 +67,8 @@ private slots:
     void layout_data();
     void layout();
     void windowIsFixedAndBlack();
+    void windowFitsTheWorkArea_data();
+    void windowFitsTheWorkArea();
     void focusOrder();
     void listsAreTiedToTheirKeys();
     void startWithoutMenu();
@@ -150,6 +153,56 @@ void Form1Test::layout() {
         QCOMPARE(control->palette().color(QPalette::Window), QColor(Qt::black));
         QVERIFY(control->autoFillBackground());
     }
+}
+
+void Form1Test::windowFitsTheWorkArea_data() {
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QSize>("size");
+    // The design's 259 x 633 where it fits with room for a frame; else scaled
+    // down to the narrower of the two limits, its proportions kept.
+    QTest::newRow("fits") << QSize(1024, 1400) << QSize(259, 633);
+    QTest::newRow("just fits") << QSize(275, 673) << QSize(259, 633);
+    QTest::newRow("too low") << QSize(1920, 356) << QSize(129, 316);
+    QTest::newRow("too narrow") << QSize(145, 1400) << QSize(129, 315);
+}
+
+void Form1Test::windowFitsTheWorkArea() {
+    QFETCH(QSize, available);
+    QFETCH(QSize, size);
+    Form1 design;
+    Form1 form;
+    form.FitInto(QRect(QPoint(), available));
+    QCOMPARE(form.size(), size);
+    // Every control and picture, and every font, scaled with the window.
+    const double scale = size.height() / 633.0;
+    const auto near = [](int a, double b) { return std::abs(a - b) <= 1; };
+    for (const QWidget *child :
+         design.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const auto *scaled = form.findChild<QWidget *>(child->objectName());
+        QVERIFY2(scaled != nullptr, qPrintable(child->objectName()));
+        const QRect was = child->geometry();
+        const QRect is = scaled->geometry();
+        QVERIFY2(near(is.x(), was.x() * scale) && near(is.y(), was.y() * scale) &&
+                     near(is.width(), was.width() * scale) &&
+                     near(is.height(), was.height() * scale),
+                 qPrintable(child->objectName()));
+        QVERIFY2(std::abs(scaled->font().pointSizeF() - child->font().pointSizeF() * scale) < 0.01,
+                 qPrintable(child->objectName()));
+    }
+    // The banner is the design's, scaled: like it, pixel by pixel, but for smoothing.
+    const QRect banner = design.findChild<QWidget *>(QStringLiteral("Banner"))->geometry();
+    const QRect fitted = form.findChild<QWidget *>(QStringLiteral("Banner"))->geometry();
+    const QImage expected = design.grab(banner).toImage().scaled(
+        fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage shown = form.grab(fitted).toImage();
+    double difference = 0;
+    for (int y = 0; y < fitted.height(); ++y) {
+        for (int x = 0; x < fitted.width(); ++x) {
+            difference += std::abs(qGray(expected.pixel(x, y)) - qGray(shown.pixel(x, y)));
+        }
+    }
+    const double mean = difference / (fitted.width() * fitted.height());
+    QVERIFY2(mean < 12, qPrintable(QString::number(mean)));
 }
 
 void Form1Test::windowIsFixedAndBlack() {
