@@ -266,8 +266,20 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, Tempora
     return ChangedSince(std::move(swappedOut));
 }
 
+// Takes the turn of the file that is about to get the menu's name, before it
+// gets it: another save of this user's that then finds the new file under the
+// name waits until this save has read it back, as it waits for the old file's
+// turn, instead of replacing it in between.
+std::optional<Failure> TakeTurnOfNewFile(const TemporaryFile &file, std::optional<SaveTurn> &turn) {
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        return LastFailure();
+    }
+    return TakeSaveTurn(status, turn);
+}
+
 RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
-                             const ReplacePolicy &policy) {
+                             const ReplacePolicy &policy, std::optional<SaveTurn> &newFileTurn) {
     NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
     if (!created.file) {
         // The folder takes no new file, yet the file itself may be written.
@@ -288,6 +300,9 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
     }
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
+    }
+    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
+        return Unchanged(std::move(*busy));
     }
     if (policy.expected) {
         if (auto notPlaced = PlaceIfStillExpected(menu, *file, policy)) {
@@ -413,7 +428,8 @@ mode_t CurrentUmask() {
 // A file made where there was none; nothing when one appeared meanwhile, which
 // a caller expecting no file must not replace.
 std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_view bytes,
-                                         bool onlyIfStillAbsent) {
+                                         bool onlyIfStillAbsent,
+                                         std::optional<SaveTurn> &newFileTurn) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -426,6 +442,9 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
     // mode, given only once it is complete. Drives without Unix modes refuse.
     if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
         return Unchanged(LastFailure());
+    }
+    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
+        return Unchanged(std::move(*busy));
     }
     const int folder = walked.folder.Get();
     bool linked = false;
@@ -500,8 +519,9 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     ReplaceOutcome outcome;
     // With other hard links, only an overwrite lets every name see the new bytes.
     RenameResult renamed = InPlaceInstead{};
+    std::optional<SaveTurn> newFileTurn;
     if (menu.status.st_nlink <= 1) {
-        renamed = ReplaceByRename(menu, bytes, policy);
+        renamed = ReplaceByRename(menu, bytes, policy, newFileTurn);
     }
     if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
         outcome = std::move(*done);
@@ -567,8 +587,9 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
             if (policy.expected && policy.expected->Exists()) {
                 return ChangedSince(FileState{});
             }
+            std::optional<SaveTurn> newFileTurn;
             std::optional<ReplaceOutcome> outcome =
-                CreateFile(walked, bytes, policy.expected.has_value());
+                CreateFile(walked, bytes, policy.expected.has_value(), newFileTurn);
             if (!outcome) {
                 continue; // one appeared meanwhile: it is looked at as any other
             }

@@ -624,7 +624,11 @@ TEST_F(LateErrors, AFirstSavesMenuTakesTheUmaskOnlyOnceComplete) {
         const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
         umask(before);
         ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
-        EXPECT_EQ(g_createdModes, std::vector<unsigned>{0600u});
+        // The temporary file, and the lock file of the save's turn.
+        EXPECT_FALSE(g_createdModes.empty());
+        for (const unsigned mode : g_createdModes) {
+            EXPECT_EQ(mode, 0600u);
+        }
         struct stat saved {};
         ASSERT_EQ(stat((m_game.Path() / kMenu).c_str(), &saved), 0);
         EXPECT_EQ(saved.st_mode & 07777, 0666u & ~mask);
