@@ -184,8 +184,11 @@ ListJob DriveFolderJob(fs::path folder) {
     };
 }
 
-void Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
+// Which jobs answered.
+std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
+    std::vector<bool> answered;
     for (const auto &listed : RunUntil(std::move(jobs), budget)) {
+        answered.push_back(listed.has_value());
         if (!listed) {
             continue;
         }
@@ -199,6 +202,7 @@ void Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
             AddOnce(into.roots, root);
         }
     }
+    return answered;
 }
 
 } // namespace
@@ -212,17 +216,31 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
     Listed listed;
     Collect(std::move(listJobs), budget, listed);
 
-    // The drives' Steam lists, once the drives are known.
-    std::vector<fs::path> installFolders = places.installFolders;
+    // The drives' Steam lists, once the drives are known: one job per drive,
+    // so that a drive that does not answer is given up once, not again for
+    // each of its places.
     std::vector<ListJob> driveListJobs;
     for (const fs::path &drive : listed.drives) {
-        const GamePlaces onDrive = DrivePlaces(drive);
-        AddSteamListJobs(driveListJobs, onDrive.steamInstalls);
-        installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
-                              onDrive.installFolders.end());
+        driveListJobs.emplace_back([installs =
+                                        DrivePlaces(drive).steamInstalls](Progress &progress) {
+            Listed onDrive;
+            for (const fs::path &install : installs) {
+                progress.Step();
+                std::ranges::move(SteamLibraries(install), std::back_inserter(onDrive.libraries));
+            }
+            return onDrive;
+        });
     }
-    if (!driveListJobs.empty()) {
-        Collect(std::move(driveListJobs), budget, listed);
+    const std::vector<bool> drivesAnswered =
+        driveListJobs.empty() ? std::vector<bool>()
+                              : Collect(std::move(driveListJobs), budget, listed);
+    std::vector<fs::path> installFolders = places.installFolders;
+    for (std::size_t i = 0; i < listed.drives.size(); ++i) {
+        if (drivesAnswered[i]) {
+            const GamePlaces onDrive = DrivePlaces(listed.drives[i]);
+            installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
+                                  onDrive.installFolders.end());
+        }
     }
     const std::vector<fs::path> &libraries = listed.libraries;
 

@@ -1,8 +1,6 @@
 #include "FindGameFolder.h"
 
 #include "FoundGamePicker.h"
-#include "GameSearch.h"
-#include "HoldsGameWithin.h"
 #include "RememberedGameFolder.h"
 #include "ThisSystemsGamePlaces.h"
 
@@ -10,26 +8,29 @@
 
 namespace varnholt {
 
-FoundGame FindGameFolder(const GamePlaces &places, QWidget *parent) {
+GameSearchApart StartFindingGame() {
+    return GameSearchApart::Start(ThisSystemsGamePlaces(), RememberedGameFolder());
+}
+
+FoundGame FindGameFolder(GameSearchApart search, QWidget *parent) {
     FoundGame found;
-    if (std::optional<std::filesystem::path> remembered = RememberedGameFolder()) {
-        // The same time as the search gives each place.
-        const std::optional<bool> holdsGame = HoldsGameWithin(*remembered, kRootTimeBudget);
-        if (holdsGame.value_or(false)) {
+    FoundApart apart = search.Wait();
+    if (std::optional<std::filesystem::path> &remembered = apart.remembered) {
+        if (apart.rememberedHoldsGame.value_or(false)) {
             found.folder = std::move(remembered);
             return found;
         }
         found.hints.gone = std::move(remembered);
-        found.hints.goneAnswered = holdsGame.has_value();
+        found.hints.goneAnswered = apart.rememberedHoldsGame.has_value();
     }
-    GameSearchResult search = SearchForGame(places);
-    found.hints.places = std::move(search.roots);
-    if (search.gameFolders.size() == 1) {
-        found.folder = std::move(search.gameFolders.front());
+    GameSearchResult &result = apart.search;
+    found.hints.places = std::move(result.roots);
+    if (result.gameFolders.size() == 1) {
+        found.folder = std::move(result.gameFolders.front());
         return found;
     }
-    if (search.gameFolders.size() > 1) {
-        FoundGameChoice choice = PickFoundGameFolder(search.gameFolders, parent);
+    if (result.gameFolders.size() > 1) {
+        FoundGameChoice choice = PickFoundGameFolder(result.gameFolders, parent);
         if (choice.answer == FoundGameChoice::Answer::Folder) {
             found.folder = std::move(choice.folder);
             return found;
@@ -43,7 +44,7 @@ FoundGame FindGameFolder(const GamePlaces &places, QWidget *parent) {
 }
 
 FoundGame FindGameFolder(QWidget *parent) {
-    return FindGameFolder(ThisSystemsGamePlaces(), parent);
+    return FindGameFolder(StartFindingGame(), parent);
 }
 
 } // namespace varnholt

@@ -1,6 +1,6 @@
 #include "GameSearch.h"
 #include "GamePlaces.h"
-#include "HoldsGameWithin.h"
+#include "GameSearchApart.h"
 #include "RunUntil.h"
 
 #include "TestFolder.h"
@@ -104,7 +104,7 @@ private slots:
     void unreadableFoldersAreSkipped();
     void blockedRootIsGivenUp();
     void rootAtWorkIsWaitedFor();
-    void rememberedFolderIsLookedAtWithin();
+    void searchApartGivesWhatItFound();
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -382,15 +382,39 @@ void GameSearchTest::rootAtWorkIsWaitedFor() {
     QCOMPARE(results, (std::vector<std::optional<int>>{1}));
 }
 
-// The look that answers in time leaves nothing behind (on Linux, no child
-// process); the one that does not is the end-to-end test sleeping-share.sh.
-void GameSearchTest::rememberedFolderIsLookedAtWithin() {
-    const test::TestFolder folder;
+// The look at the remembered folder and the search, apart from the program:
+// what they found comes back whole, names of any bytes too, and work that
+// answered in time leaves nothing behind (on Linux, no child process). The
+// look that does not answer is the end-to-end test sleeping-share.sh.
+void GameSearchTest::searchApartGivesWhatItFound() {
+    const Home home;
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    Build(home.root, {common + "SoF2\nline/" + kGame, "remembered/" + kGame, "empty/"});
+    // A name that is no UTF-8, as a Linux folder may have.
+    const fs::path latin1 = home.root / common.toStdString() / std::string("SoF2 \xe9");
+    fs::create_directories(latin1);
+    std::ofstream(latin1 / kGame.toStdString()) << "MZ";
+    const GamePlaces places = PlacesIn(home.root, "linux", {});
     const TimeBudget budget{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
-    QCOMPARE(HoldsGameWithin(folder.Path(), budget), std::optional(false));
-    folder.WriteFile("sof2mp.EXE", "MZ");
-    QCOMPARE(HoldsGameWithin(folder.Path(), budget), std::optional(true));
-    QCOMPARE(HoldsGameWithin(folder.Path() / "gone", budget), std::optional(false));
+
+    const FoundApart remembered =
+        GameSearchApart::Start(places, home.root / "remembered", budget).Wait();
+    QCOMPARE(remembered.remembered, std::optional(home.root / "remembered"));
+    QCOMPARE(remembered.rememberedHoldsGame, std::optional(true));
+    QCOMPARE(remembered.search.gameFolders, std::vector<fs::path>());
+
+    for (const fs::path &notGame : {home.root / "empty", home.root / "gone"}) {
+        const FoundApart found = GameSearchApart::Start(places, notGame, budget).Wait();
+        QCOMPARE(found.rememberedHoldsGame, std::optional(false));
+        const GameSearchResult here = SearchForGame(places, budget);
+        QCOMPARE(found.search.gameFolders, here.gameFolders);
+        QCOMPARE(found.search.roots, here.roots);
+        QCOMPARE(found.search.gameFolders.size(), std::size_t{2});
+    }
+    const FoundApart none = GameSearchApart::Start(places, std::nullopt, budget).Wait();
+    QCOMPARE(none.remembered, std::optional<fs::path>());
+    QCOMPARE(none.rememberedHoldsGame, std::optional<bool>());
+    QCOMPARE(none.search.gameFolders.size(), std::size_t{2});
 #ifdef __linux__
     QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
 #endif
