@@ -273,6 +273,13 @@ void GameSearchTest::foundFolders_data() {
                        "mnt/d/SteamLibrary/steamapps/common/SoF2 Gold/" + kGame}
         << QStringList{"mnt/c/Program Files (x86)/Steam/steamapps/common/SoF2",
                        "mnt/d/SteamLibrary/steamapps/common/SoF2 Gold"};
+    QTest::newRow("Steam folders at a drive's top, Steam and SteamLibrary")
+        << linux << QString()
+        << QStringList{"mnt/d/SteamLibrary/steamapps/common/SoF2/" + kGame,
+                       "media/player/GAMES/Steam/steamapps/common/SoF2 Gold/" + kGame,
+                       "mnt/d/Library/steamapps/common/SoF2/" + kGame}
+        << QStringList{"mnt/d/SteamLibrary/steamapps/common/SoF2",
+                       "media/player/GAMES/Steam/steamapps/common/SoF2 Gold"};
     QTest::newRow("drives one level of mount points deep, not the folder for drives itself")
         << linux << QString()
         << QStringList{"mnt/disks/win/Program Files/SoF2/" + kGame,
