@@ -2,6 +2,7 @@
 
 #include "FolderWalk.h"
 #include "RunUntil.h"
+#include "ShareOut.h"
 #include "SteamLibraryFolders.h"
 
 #include <algorithm>
@@ -70,16 +71,14 @@ enum class Offer { AsRoot, Not };
 
 void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &findings,
                   Offer offer = Offer::AsRoot) {
-    const std::optional<fs::path> driveC = walk.FolderInside(prefix / "drive_c");
-    if (!driveC) {
-        return;
-    }
     if (offer == Offer::AsRoot) {
+        if (!walk.FolderInside(prefix / "drive_c")) {
+            return;
+        }
         findings.roots.push_back(Resolved(prefix));
     }
-    for (const fs::path &name : ProgramFolderNames()) {
-        AddResolved(findings.gameFolders, walk.GameFoldersBelow(*driveC / name, 2));
-    }
+    AddResolved(findings.gameFolders,
+                walk.GameFoldersBelowEach(prefix / "drive_c", ProgramFolderNames(), 2));
 }
 
 using Job = std::function<RootFindings(Progress &)>;
@@ -96,6 +95,9 @@ Job SteamLibraryJob(fs::path library) {
     };
 }
 
+// Each prefix costs a few folders' listings.
+constexpr std::size_t kPrefixesPerThread = 32;
+
 // The prefixes of Proton and of games added to Steam, which may hold a copy;
 // apart from the library's games, so that a large library's two halves are
 // read side by side.
@@ -103,9 +105,16 @@ Job SteamPrefixesJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
         if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
-            for (const fs::path &game :
-                 walk->Subfolders(walk->Root() / "steamapps" / "compatdata")) {
-                SearchPrefix(*walk, game / "pfx", findings, Offer::Not);
+            const std::vector<fs::path> games =
+                walk->Subfolders(walk->Root() / "steamapps" / "compatdata");
+            std::vector<RootFindings> parts(games.size());
+            ShareOut(games.size(), kPrefixesPerThread, [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    SearchPrefix(*walk, games[i] / "pfx", parts[i], Offer::Not);
+                }
+            });
+            for (RootFindings &part : parts) {
+                std::ranges::move(part.gameFolders, std::back_inserter(findings.gameFolders));
             }
         }
         return findings;
