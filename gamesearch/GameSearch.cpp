@@ -1,6 +1,8 @@
 #include "GameSearch.h"
 
 #include "FolderWalk.h"
+#include "MenuFormat.h"
+#include "PlainFile.h"
 #include "RunUntil.h"
 #include "ShareOut.h"
 #include "SteamLibraryFolders.h"
@@ -48,11 +50,6 @@ std::vector<fs::path> SteamLibraries(const fs::path &install) {
     return libraries;
 }
 
-struct RootFindings {
-    std::vector<fs::path> roots;
-    std::vector<fs::path> gameFolders;
-};
-
 // The place a path names, so that the same place reached two ways is found
 // once; worked out here, on the root's own thread, as it may need the disk.
 fs::path Resolved(const fs::path &path) {
@@ -61,8 +58,22 @@ fs::path Resolved(const fs::path &path) {
     return error ? path : resolved;
 }
 
-void AddResolved(std::vector<fs::path> &to, const std::vector<fs::path> &paths) {
-    std::ranges::transform(paths, std::back_inserter(to), Resolved);
+struct RootFindings {
+    std::vector<fs::path> roots;
+    std::vector<fs::path> gameFolders;
+    std::vector<fs::path> withMenu;
+};
+
+// Game folders found, resolved, and noted when they hold a menu, on the root's
+// own thread: both may need the disk.
+void AddFound(RootFindings &findings, const std::vector<fs::path> &folders) {
+    for (const fs::path &folder : folders) {
+        fs::path resolved = Resolved(folder);
+        if (IsPlainFile(resolved / menu_format::MenuFile())) {
+            findings.withMenu.push_back(resolved);
+        }
+        findings.gameFolders.push_back(std::move(resolved));
+    }
 }
 
 // A prefix offered for choosing is one the player set up; Steam's own, one per
@@ -77,8 +88,7 @@ void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &
         }
         findings.roots.push_back(Resolved(prefix));
     }
-    AddResolved(findings.gameFolders,
-                walk.GameFoldersBelowEach(prefix / "drive_c", ProgramFolderNames(), 2));
+    AddFound(findings, walk.GameFoldersBelowEach(prefix / "drive_c", ProgramFolderNames(), 2));
 }
 
 using Job = std::function<RootFindings(Progress &)>;
@@ -88,8 +98,7 @@ Job SteamLibraryJob(fs::path library) {
         RootFindings findings;
         if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
             findings.roots.push_back(walk->Root());
-            AddResolved(findings.gameFolders,
-                        walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
+            AddFound(findings, walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
         }
         return findings;
     };
@@ -115,6 +124,7 @@ Job SteamPrefixesJob(fs::path library) {
             });
             for (RootFindings &part : parts) {
                 std::ranges::move(part.gameFolders, std::back_inserter(findings.gameFolders));
+                std::ranges::move(part.withMenu, std::back_inserter(findings.withMenu));
             }
         }
         return findings;
@@ -148,7 +158,7 @@ Job InstallFolderJob(fs::path folder) {
         RootFindings findings;
         if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
             findings.roots.push_back(walk->Root());
-            AddResolved(findings.gameFolders, walk->GameFoldersBelow(walk->Root(), 2));
+            AddFound(findings, walk->GameFoldersBelow(walk->Root(), 2));
         }
         return findings;
     };
@@ -279,11 +289,26 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
         for (const fs::path &game : findings->gameFolders) {
             AddOnce(result.gameFolders, game);
         }
+        for (const fs::path &game : findings->withMenu) {
+            AddOnce(result.withMenu, game);
+        }
     }
     for (const fs::path &root : listed.roots) {
         AddOnce(result.roots, root);
     }
     return result;
+}
+
+std::vector<fs::path> OrderedForChoosing(const GameSearchResult &result,
+                                         const std::optional<fs::path> &remembered) {
+    std::vector<fs::path> ordered = result.gameFolders;
+    const auto rank = [&](const fs::path &folder) {
+        return remembered && folder == *remembered                                   ? 0
+               : std::ranges::find(result.withMenu, folder) != result.withMenu.end() ? 1
+                                                                                     : 2;
+    };
+    std::ranges::stable_sort(ordered, {}, rank);
+    return ordered;
 }
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace varnholt {
@@ -12,10 +13,18 @@ namespace varnholt {
 struct GameSearchResult {
     // Each once, in the order of the places: Steam's libraries first.
     std::vector<std::filesystem::path> gameFolders;
+    // Those of them that hold a radio menu.
+    std::vector<std::filesystem::path> withMenu;
     // The Steam libraries and wine prefixes that exist, game or not, for the
     // player to start from when choosing by hand.
     std::vector<std::filesystem::path> roots;
 };
+
+// The game folders in the order to offer them: `remembered` first, then those
+// holding a radio menu, then the rest, each group in the order of the places.
+[[nodiscard]] std::vector<std::filesystem::path>
+OrderedForChoosing(const GameSearchResult &result,
+                   const std::optional<std::filesystem::path> &remembered);
 
 // A dead mount or a sleeping network drive answers nothing and is given up
 // before a player notices; a large library read cold from a slow disk goes on

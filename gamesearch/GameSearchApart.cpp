@@ -23,6 +23,7 @@ constexpr char kRememberedHoldsGame = 'y';
 constexpr char kRememberedHoldsNoGame = 'n';
 constexpr char kRememberedDidNotAnswer = '?';
 constexpr char kGameFolder = 'G';
+constexpr char kWithMenu = 'M';
 constexpr char kRoot = 'R';
 constexpr char kSearchDone = 'E';
 
@@ -71,6 +72,9 @@ void SearchAndSend(const GamePlaces &places, const std::optional<fs::path> &reme
     for (const fs::path &folder : result.gameFolders) {
         send(Message(kGameFolder, folder));
     }
+    for (const fs::path &folder : result.withMenu) {
+        send(Message(kWithMenu, folder));
+    }
     for (const fs::path &root : result.roots) {
         send(Message(kRoot, root));
     }
@@ -111,6 +115,9 @@ FoundApart GameSearchApart::Wait() {
             break;
         case kGameFolder:
             found.search.gameFolders.push_back(PathOf(*message));
+            break;
+        case kWithMenu:
+            found.search.withMenu.push_back(PathOf(*message));
             break;
         case kRoot:
             found.search.roots.push_back(PathOf(*message));

@@ -30,7 +30,8 @@ FoundGame FindGameFolder(GameSearchApart search, QWidget *parent) {
         return found;
     }
     if (result.gameFolders.size() > 1) {
-        FoundGameChoice choice = PickFoundGameFolder(result.gameFolders, parent);
+        FoundGameChoice choice =
+            PickFoundGameFolder(OrderedForChoosing(result, found.hints.gone), parent);
         if (choice.answer == FoundGameChoice::Answer::Folder) {
             found.folder = std::move(choice.folder);
             return found;

@@ -25,11 +25,19 @@ FoundGameChoice PickFoundGameFolder(const std::vector<std::filesystem::path> &fo
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("FoundFolders"));
     list->setAccessibleName(QStringLiteral("Folders holding %1").arg(GameExecutableName()));
+    // Each path whole: a long one loses its middle, not its end, which names
+    // the copy, and the whole path is its tooltip and what a screen reader says.
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setWordWrap(false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const std::filesystem::path &folder : folders) {
-        list->addItem(ShownFolder(folder));
+        const QString shown = ShownFolder(folder);
+        auto *item = new QListWidgetItem(shown, list);
+        item->setToolTip(shown);
+        item->setData(Qt::AccessibleTextRole, shown);
     }
     list->setCurrentRow(0);
-    list->setMinimumWidth(520); // room for the full paths
+    list->setMinimumWidth(520); // room for most full paths
     text->setBuddy(list);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -16,7 +16,8 @@ struct FoundGameChoice {
     std::filesystem::path folder;
 };
 
-// Lists `folders` with their full paths, the first selected, for the player
+// Lists `folders` in their order with their full paths (elided in the middle
+// where too long, whole in the tooltip), the first selected, for the player
 // to take one (Enter takes the selection) or ask for another folder.
 [[nodiscard]] FoundGameChoice PickFoundGameFolder(const std::vector<std::filesystem::path> &folders,
                                                   QWidget *parent = nullptr);

@@ -105,6 +105,8 @@ private slots:
     void blockedRootIsGivenUp();
     void rootAtWorkIsWaitedFor();
     void searchApartGivesWhatItFound();
+    void copiesOrderedForChoosing_data();
+    void copiesOrderedForChoosing();
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -396,7 +398,8 @@ void GameSearchTest::rootAtWorkIsWaitedFor() {
 void GameSearchTest::searchApartGivesWhatItFound() {
     const Home home;
     const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
-    Build(home.root, {common + "SoF2\nline/" + kGame, "remembered/" + kGame, "empty/"});
+    Build(home.root, {common + "SoF2\nline/" + kGame, "remembered/" + kGame, "empty/",
+                      common + "SoF2\nline/base/mp/ui/ingame_radio.menu = {}"});
     // A name that is no UTF-8, as a Linux folder may have.
     const fs::path latin1 = home.root / common.toStdString() / std::string("SoF2 \xe9");
     fs::create_directories(latin1);
@@ -416,7 +419,10 @@ void GameSearchTest::searchApartGivesWhatItFound() {
         const GameSearchResult here = SearchForGame(places, budget);
         QCOMPARE(found.search.gameFolders, here.gameFolders);
         QCOMPARE(found.search.roots, here.roots);
+        QCOMPARE(found.search.withMenu, here.withMenu);
         QCOMPARE(found.search.gameFolders.size(), std::size_t{2});
+        QCOMPARE(found.search.withMenu,
+                 std::vector<fs::path>{home.root / common.toStdString() / "SoF2\nline"});
     }
     const FoundApart none = GameSearchApart::Start(places, std::nullopt, budget).Wait();
     QCOMPARE(none.remembered, std::optional<fs::path>());
@@ -425,6 +431,44 @@ void GameSearchTest::searchApartGivesWhatItFound() {
 #ifdef __linux__
     QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
 #endif
+}
+
+void GameSearchTest::copiesOrderedForChoosing_data() {
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("withMenu");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QStringList>("ordered");
+
+    const QStringList found{"/a", "/b", "/c", "/d"};
+    QTest::newRow("the order of the places") << found << QStringList{} << QString() << found;
+    QTest::newRow("those with a menu first, each group in the places' order")
+        << found << QStringList{"/d", "/b"} << QString() << QStringList{"/b", "/d", "/a", "/c"};
+    QTest::newRow("the remembered folder before those with a menu")
+        << found << QStringList{"/b"} << QStringLiteral("/c")
+        << QStringList{"/c", "/b", "/a", "/d"};
+    QTest::newRow("a remembered folder not found changes nothing")
+        << found << QStringList{"/b"} << QStringLiteral("/e")
+        << QStringList{"/b", "/a", "/c", "/d"};
+}
+
+void GameSearchTest::copiesOrderedForChoosing() {
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, withMenu);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, ordered);
+    const auto paths = [](const QStringList &texts) {
+        std::vector<fs::path> paths;
+        for (const QString &text : texts) {
+            paths.emplace_back(text.toStdString());
+        }
+        return paths;
+    };
+    GameSearchResult result;
+    result.gameFolders = paths(found);
+    result.withMenu = paths(withMenu);
+    const std::optional<fs::path> rememberedFolder =
+        remembered.isEmpty() ? std::nullopt : std::optional(fs::path(remembered.toStdString()));
+    QCOMPARE(OrderedForChoosing(result, rememberedFolder), paths(ordered));
 }
 
 } // namespace varnholt
