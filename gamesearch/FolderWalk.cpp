@@ -68,6 +68,11 @@ std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
             if (name == ".") {
                 continue;
             }
+            // A step up may leave the root: where it leads decides, as for a link.
+            if (name == "..") {
+                linked = true;
+                break;
+            }
             const LookFolder &parent = at ? *at : m_rootFolder;
             std::optional<LookFolder> next = parent.Sub(name);
             if (!next) {

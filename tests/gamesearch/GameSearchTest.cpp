@@ -1,4 +1,5 @@
 #include "GameSearch.h"
+#include "FolderWalk.h"
 #include "GamePlaces.h"
 #include "GameSearchApart.h"
 #include "RunUntil.h"
@@ -104,6 +105,7 @@ private slots:
     void unreadableFoldersAreSkipped();
     void blockedRootIsGivenUp();
     void rootAtWorkIsWaitedFor();
+    void walkStaysInsideItsRoot();
     void searchApartGivesWhatItFound();
     void copiesOrderedForChoosing_data();
     void copiesOrderedForChoosing();
@@ -187,6 +189,11 @@ void GameSearchTest::foundFolders_data() {
                        wine + "SoF2/" + kGame}
         << QStringList{wine + "Program Files (x86)/Activision/Soldier of Fortune II",
                        wine + "Program Files/SoF2", wine + "Games/SoF2", wine + "GOG Games/SoF2"};
+    QTest::newRow("a program folder's first level before its second")
+        << linux << QString()
+        << QStringList{wine + "Program Files/Activision/SoF2/" + kGame,
+                       wine + "Program Files/SoF2/" + kGame}
+        << QStringList{wine + "Program Files/SoF2", wine + "Program Files/Activision/SoF2"};
     QTest::newRow("WINEPREFIX before ~/.wine")
         << linux << QStringLiteral("prefix")
         << QStringList{wine + "Games/SoF2/" + kGame, "prefix/drive_c/Games/SoF2/" + kGame}
@@ -389,6 +396,24 @@ void GameSearchTest::rootAtWorkIsWaitedFor() {
     const auto results =
         RunUntil(std::move(jobs), {std::chrono::milliseconds(100), std::chrono::minutes(10)});
     QCOMPARE(results, (std::vector<std::optional<int>>{1}));
+}
+
+// A folder is inside the root only where it truly is: not through a link
+// leading out, nor a step up out of it.
+void GameSearchTest::walkStaysInsideItsRoot() {
+    const Home home;
+    Build(home.root, {"root/a/b/", "root/link -> ../elsewhere", "root/inner -> a", "elsewhere/c/"});
+    Progress progress;
+    const std::optional<FolderWalk> walk = FolderWalk::Into(home.root / "root", progress);
+    QVERIFY(walk);
+    QCOMPARE(walk->FolderInside(home.root / "root/a/b"), std::optional(home.root / "root/a/b"));
+    QCOMPARE(walk->FolderInside(home.root / "root/inner/b"),
+             std::optional(home.root / "root/inner/b"));
+    QCOMPARE(walk->FolderInside(home.root / "root/a/../a/b"),
+             std::optional(home.root / "root/a/../a/b"));
+    QCOMPARE(walk->FolderInside(home.root / "root/link/c"), std::optional<fs::path>());
+    QCOMPARE(walk->FolderInside(home.root / "root/a/../../elsewhere/c"), std::optional<fs::path>());
+    QCOMPARE(walk->FolderInside(home.root / "root/a/missing"), std::optional<fs::path>());
 }
 
 // The look at the remembered folder and the search, apart from the program:
