@@ -164,6 +164,19 @@ Job InstallFolderJob(fs::path folder) {
     };
 }
 
+// The job, telling `news` as it begins and ends.
+Job Told(const std::shared_ptr<const SearchNews> &news, fs::path place, Job job) {
+    return [news, place = std::move(place), job = std::move(job)](Progress &progress) {
+        news->begun(place);
+        RootFindings findings = job(progress);
+        GameSearchResult found;
+        found.gameFolders = findings.gameFolders;
+        found.withMenu = findings.withMenu;
+        news->ended(place, found);
+        return findings;
+    };
+}
+
 // Compared as text: this thread never waits on a disk.
 void AddOnce(std::vector<fs::path> &paths, const fs::path &path) {
     if (std::ranges::find(paths, path) == paths.end()) {
@@ -226,7 +239,8 @@ std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &
 
 } // namespace
 
-GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
+GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
+                               std::shared_ptr<const SearchNews> news) {
     std::vector<ListJob> listJobs;
     AddSteamListJobs(listJobs, places.steamInstalls);
     for (const fs::path &folder : places.driveFolders) {
@@ -264,20 +278,31 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
     const std::vector<fs::path> &libraries = listed.libraries;
 
     std::vector<Job> jobs;
+    // The place each job walks.
+    std::vector<fs::path> walked;
     for (const fs::path &library : libraries) {
         jobs.push_back(SteamLibraryJob(library));
         jobs.push_back(SteamPrefixesJob(library));
+        walked.insert(walked.end(), {library, library / "steamapps" / "compatdata"});
     }
     for (const fs::path &prefix : places.winePrefixes) {
         jobs.push_back(WinePrefixJob(prefix));
+        walked.push_back(prefix);
     }
     for (const fs::path &folder : places.prefixFolders) {
         jobs.push_back(PrefixFolderJob(folder));
+        walked.push_back(folder);
     }
     for (const fs::path &folder : installFolders) {
         jobs.push_back(InstallFolderJob(folder));
+        walked.push_back(folder);
     }
 
+    if (news) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i] = Told(news, walked[i], std::move(jobs[i]));
+        }
+    }
     GameSearchResult result;
     for (const auto &findings : RunUntil(std::move(jobs), budget)) {
         if (!findings) {

@@ -5,8 +5,10 @@
 #include "RunUntil.h"
 #include "WorkApart.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace varnholt {
 
@@ -31,20 +33,38 @@ public:
                                                std::optional<std::filesystem::path> remembered,
                                                TimeBudget budget = kRootTimeBudget);
 
-    // Waits for what was found, at most as long as the search itself may take.
+    // Reads what the search tells until `until`, or until the search is over:
+    // whether it is (the remembered folder holds the game, or every place was
+    // walked or given up on). A place given up on may still tell copies
+    // later, read by the next calls.
+    [[nodiscard]] bool Follow(std::chrono::steady_clock::time_point until);
+
+    // What was found so far.
+    [[nodiscard]] const FoundApart &Found() const { return m_found; }
+    // The places still being walked.
+    [[nodiscard]] const std::vector<std::filesystem::path> &LookingIn() const { return m_looking; }
+
+    // Whether the player may be given what was found: the search is over, and
+    // it found a copy, or walks no place any more, or the places it gave up
+    // on have had a disk's time to spin up and answer after all.
+    [[nodiscard]] bool Settled() const;
+
+    // Follows the search until it is over, however long a place that keeps
+    // answering takes.
     [[nodiscard]] FoundApart Wait();
 
 private:
-    GameSearchApart(std::optional<WorkApart> work, std::optional<std::filesystem::path> remembered,
-                    TimeBudget budget)
-        : m_work(std::move(work))
-        , m_remembered(std::move(remembered))
-        , m_budget(budget) {}
+    explicit GameSearchApart(std::optional<WorkApart> work)
+        : m_work(std::move(work)) {}
 
     // Nothing when no process or thread could be had.
     std::optional<WorkApart> m_work;
-    std::optional<std::filesystem::path> m_remembered;
-    TimeBudget m_budget;
+    FoundApart m_found;
+    std::vector<std::filesystem::path> m_looking;
+    bool m_over = false;
+    std::chrono::steady_clock::time_point m_overAt;
+    // A disk that has spun down takes this long, at most, to answer.
+    static constexpr std::chrono::seconds kSpinUp{10};
 };
 
 } // namespace varnholt

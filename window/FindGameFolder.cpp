@@ -4,9 +4,18 @@
 #include "RememberedGameFolder.h"
 #include "ThisSystemsGamePlaces.h"
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace varnholt {
+
+namespace {
+
+// A search that takes longer than this is shown to the player as it goes on.
+constexpr std::chrono::milliseconds kShowSearchAfter(500);
+
+} // namespace
 
 GameSearchApart StartFindingGame() {
     return GameSearchApart::Start(ThisSystemsGamePlaces(), RememberedGameFolder());
@@ -14,31 +23,36 @@ GameSearchApart StartFindingGame() {
 
 FoundGame FindGameFolder(GameSearchApart search, QWidget *parent) {
     FoundGame found;
-    FoundApart apart = search.Wait();
-    if (std::optional<std::filesystem::path> &remembered = apart.remembered) {
+    std::optional<FoundGameChoice> choice;
+    // A search that takes longer is shown as it goes on.
+    (void)search.Follow(std::chrono::steady_clock::now() + kShowSearchAfter);
+    if (!search.Settled()) {
+        choice = PickWhileSearching(search, parent);
+    }
+    const FoundApart &apart = search.Found();
+    if (apart.remembered) {
         if (apart.rememberedHoldsGame.value_or(false)) {
-            found.folder = std::move(remembered);
+            found.folder = apart.remembered;
             return found;
         }
-        found.hints.gone = std::move(remembered);
+        found.hints.gone = apart.remembered;
         found.hints.goneAnswered = apart.rememberedHoldsGame.has_value();
     }
-    GameSearchResult &result = apart.search;
-    found.hints.places = std::move(result.roots);
-    if (result.gameFolders.size() == 1) {
-        found.folder = std::move(result.gameFolders.front());
+    const GameSearchResult &result = apart.search;
+    found.hints.places = result.roots;
+    if (!choice && result.gameFolders.size() == 1) {
+        found.folder = result.gameFolders.front();
         return found;
     }
-    if (result.gameFolders.size() > 1) {
-        FoundGameChoice choice =
-            PickFoundGameFolder(OrderedForChoosing(result, found.hints.gone), parent);
-        if (choice.answer == FoundGameChoice::Answer::Folder) {
-            found.folder = std::move(choice.folder);
-            return found;
-        }
-        if (choice.answer == FoundGameChoice::Answer::Cancel) {
-            return found;
-        }
+    if (!choice && result.gameFolders.size() > 1) {
+        choice = PickFoundGameFolder(OrderedForChoosing(result, found.hints.gone), parent);
+    }
+    if (choice && choice->answer == FoundGameChoice::Answer::Folder) {
+        found.folder = std::move(choice->folder);
+        return found;
+    }
+    if (choice && choice->answer == FoundGameChoice::Answer::Cancel) {
+        return found;
     }
     found.folder = ChooseGameFolder(parent, found.hints);
     return found;

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -105,6 +107,7 @@ private slots:
     void unreadableFoldersAreSkipped();
     void blockedRootIsGivenUp();
     void rootAtWorkIsWaitedFor();
+    void walksTellTheirNews();
     void walkStaysInsideItsRoot();
     void searchApartGivesWhatItFound();
     void copiesOrderedForChoosing_data();
@@ -396,6 +399,46 @@ void GameSearchTest::rootAtWorkIsWaitedFor() {
     const auto results =
         RunUntil(std::move(jobs), {std::chrono::milliseconds(100), std::chrono::minutes(10)});
     QCOMPARE(results, (std::vector<std::optional<int>>{1}));
+}
+
+// Each walk tells when it begins and ends, with the copies it found, so that
+// the player sees the search go on.
+void GameSearchTest::walksTellTheirNews() {
+    const Home home;
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    Build(home.root, {common + "SoF2/" + kGame, "home/.wine/drive_c/Games/SoF2/" + kGame,
+                      "home/.wine/drive_c/Games/SoF2/base/mp/ui/ingame_radio.menu = {}"});
+    struct Told {
+        std::mutex mutex;
+        QStringList begun;
+        QStringList ended;
+        QStringList found;
+        QStringList withMenu;
+    };
+    auto told = std::make_shared<Told>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [told](const fs::path &place) {
+        const std::lock_guard lock(told->mutex);
+        told->begun.append(QString::fromStdString(place.string()));
+    };
+    news->ended = [told, root = home.root](const fs::path &place, const GameSearchResult &found) {
+        const std::lock_guard lock(told->mutex);
+        told->ended.append(QString::fromStdString(place.string()));
+        told->found += Relative(found.gameFolders, root);
+        told->withMenu += Relative(found.withMenu, root);
+    };
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", {}), kRootTimeBudget, news);
+    const std::lock_guard lock(told->mutex);
+    told->begun.sort();
+    told->ended.sort();
+    QCOMPARE(told->ended, told->begun);
+    QVERIFY(told->begun.contains(QString::fromStdString((home.root / "home/.wine").string())));
+    told->found.sort();
+    QCOMPARE(told->found, (QStringList{common + "SoF2", "home/.wine/drive_c/Games/SoF2"}));
+    QCOMPARE(told->withMenu, QStringList{"home/.wine/drive_c/Games/SoF2"});
+    QCOMPARE(Relative(result.gameFolders, home.root),
+             (QStringList{common + "SoF2", "home/.wine/drive_c/Games/SoF2"}));
 }
 
 // A folder is inside the root only where it truly is: not through a link
