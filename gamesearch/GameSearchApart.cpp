@@ -207,7 +207,8 @@ bool GameSearchApart::Settled() const {
 }
 
 FoundApart GameSearchApart::Wait() {
-    (void)Follow(std::chrono::steady_clock::time_point::max());
+    // Far beyond any search, and within what every clock can count to.
+    (void)Follow(std::chrono::steady_clock::now() + std::chrono::hours(24));
     return m_found;
 }
 
