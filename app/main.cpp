@@ -72,6 +72,11 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
+    // Begun before the display check and the toolkit's start, which it runs beside.
+    std::optional<varnholt::GameSearchApart> search;
+    if (commandLine.findGame && !commandLine.gameFolder) {
+        search = varnholt::StartFindingGame();
+    }
     // The check looks for Qt's platform plugins where the window will: in
     // folders that only an application object knows, such as those a qt.conf
     // beside the program names.
@@ -97,8 +102,8 @@ int main(int argc, char *argv[]) {
     varnholt::FoundGame found;
     if (commandLine.gameFolder) {
         gameFolder = *commandLine.gameFolder;
-    } else if (commandLine.findGame) {
-        found = varnholt::FindGameFolder();
+    } else if (search) {
+        found = varnholt::FindGameFolder(std::move(*search));
         gameFolder = found.folder.value_or(std::filesystem::path());
     } else {
         gameFolder = varnholt::StartingGameFolder(varnholt::ProgramFolder());

@@ -10,10 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ void MakeHome(const fs::path &home, const fs::path &seenAs) {
 // The newer places on top: Steam as a Snap with a small library, a Proton
 // prefix for each of 300 games in the large library, and two Windows drives
 // mounted in `home`/mnt with their program folders and a Steam library.
-void AddNewerPlaces(const fs::path &home) {
+void AddNewerPlaces(const fs::path &home, int driveLibraryGames = 500) {
     const fs::path snap = home / "snap/steam/common/.local/share/Steam/steamapps/common";
     for (int i = 0; i < 50; ++i) {
         fs::create_directories(snap / ("Snap Game " + std::to_string(i)) / "data");
@@ -81,11 +83,51 @@ void AddNewerPlaces(const fs::path &home) {
             fs::create_directories(root / "Program Files" / ("Vendor " + std::to_string(i)) /
                                    "Program");
         }
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < driveLibraryGames; ++i) {
             fs::create_directories(root / "SteamLibrary/steamapps/common" /
                                    ("Drive Game " + std::to_string(i)) / "data");
         }
         fs::create_directories(root / "Windows/System32");
+    }
+}
+
+// The home of a player with many games: Steam with two libraries of 500 games
+// each (the game in the second, on another drive), 300 Proton prefixes, Steam
+// as a Snap with 50 games, and two Windows drives mounted in `home`/mnt with
+// 400 program folders each. Steam's list names the libraries as seen from
+// `seenAs`.
+void MakeLargeHome(const fs::path &home, const fs::path &seenAs) {
+    const fs::path steam = home / ".local/share/Steam";
+    const fs::path second = home / "drive/SteamLibrary";
+    fs::create_directories(steam / "steamapps");
+    std::ofstream(steam / "steamapps/libraryfolders.vdf", std::ios::binary)
+        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\""
+        << (seenAs / ".local/share/Steam").string() << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\""
+        << (seenAs / "drive/SteamLibrary").string() << "\"\n\t}\n}\n";
+    for (const fs::path &library : {steam, second}) {
+        for (int i = 0; i < 500; ++i) {
+            const fs::path game = library / "steamapps/common" / ("Game " + std::to_string(i));
+            fs::create_directories(game / "data");
+            for (const char *file : {"game.exe", "readme.txt", "a.dll", "c.pak"}) {
+                Touch(game / file);
+            }
+        }
+    }
+    const fs::path sof2 = second / "steamapps/common/Soldier of Fortune II";
+    fs::create_directories(sof2);
+    Touch(sof2 / "SoF2MP.exe");
+    AddNewerPlaces(home, 0);
+}
+
+// Argument 0: the 4000-game home; 1: with the newer places; 2: the home of many games.
+void MakeHomeFor(std::int64_t home, const fs::path &at, const fs::path &seenAs) {
+    if (home == 2) {
+        MakeLargeHome(at, seenAs);
+        return;
+    }
+    MakeHome(at, seenAs);
+    if (home != 0) {
+        AddNewerPlaces(at);
     }
 }
 
@@ -99,13 +141,9 @@ bool Search(const fs::path &home, varnholt::TimeBudget budget = varnholt::kRootT
     return result.gameFolders.size() == 1;
 }
 
-// Argument 1: with the newer places (Snap, Proton prefixes, mounted drives).
 void FindGameWarm(benchmark::State &state) {
     const varnholt::test::TestFolder folder;
-    MakeHome(folder.Path(), folder.Path());
-    if (state.range(0) != 0) {
-        AddNewerPlaces(folder.Path());
-    }
+    MakeHomeFor(state.range(0), folder.Path(), folder.Path());
     for (auto _ : state) {
         if (!Search(folder.Path())) {
             state.SkipWithError("the game was not found in time");
@@ -113,7 +151,7 @@ void FindGameWarm(benchmark::State &state) {
         }
     }
 }
-BENCHMARK(FindGameWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindGameWarm)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Unmounting drops the kernel's caches of that file system; the image itself
 // may still be in memory, so a spinning disk or a network drive is slower.
@@ -128,10 +166,7 @@ void FindGameCold(benchmark::State &state) {
     const fs::path mount = folder.Path() / "mnt";
     fs::create_directories(mount);
     // The paths inside must name the mounted home, where the search runs.
-    MakeHome(tree, mount);
-    if (state.range(0) != 0) {
-        AddNewerPlaces(tree);
-    }
+    MakeHomeFor(state.range(0), tree, mount);
     const std::string mountCommand =
         "mount -o loop,ro '" + image.string() + "' '" + mount.string() + "'";
     const std::string unmountCommand = "umount '" + mount.string() + "'";
@@ -160,8 +195,23 @@ void FindGameCold(benchmark::State &state) {
         }
     }
 }
-BENCHMARK(FindGameCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FindGameCold)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// `--make-home HOME`: only builds the home of many games in HOME;
+// `--search HOME`: only searches it once. For bench/search-calls.sh, which
+// counts the search's system calls.
+int main(int argc, char *argv[]) {
+    if (argc == 3 && std::string_view(argv[1]) == "--make-home") {
+        MakeLargeHome(argv[2], argv[2]);
+        return 0;
+    }
+    if (argc == 3 && std::string_view(argv[1]) == "--search") {
+        return Search(argv[2]) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,7 +7,8 @@
 // program is changed to be measured. Peak memory is the process's maximum
 // resident set once its first paint has been out for a moment.
 //
-// Usage: varnholt_startup_benchmark RUNS CPU PROGRAM BARE_DIALOG (DISPLAY set)
+// Usage: varnholt_startup_benchmark RUNS CPU PROGRAM BARE_DIALOG [ARGUMENT...]
+// (DISPLAY set); the arguments go to the program alone.
 #include "WriteRadioMenu.h"
 
 #include "TestFolder.h"
@@ -85,7 +86,8 @@ public:
     }
 
     // Starts `program` in `folder` on `cpu` and watches it until its first paint.
-    [[nodiscard]] Sample Measure(const fs::path &program, const fs::path &folder, int cpu) {
+    [[nodiscard]] Sample Measure(const fs::path &program, const fs::path &folder, int cpu,
+                                 const std::vector<char *> &arguments = {}) {
         const Clock::time_point start = Clock::now();
         const pid_t child = fork();
         if (child < 0) {
@@ -98,7 +100,10 @@ public:
             if (sched_setaffinity(0, sizeof cpus, &cpus) != 0 || chdir(folder.c_str()) != 0) {
                 _exit(127);
             }
-            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            std::vector<char *> command{const_cast<char *>(program.c_str())};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            command.push_back(nullptr);
+            execv(program.c_str(), command.data());
             _exit(127);
         }
 
@@ -197,8 +202,8 @@ void PrintRow(const char *what, double program, double bare, const char *unit) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s RUNS CPU PROGRAM BARE_DIALOG\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s RUNS CPU PROGRAM BARE_DIALOG [ARGUMENT...]\n", argv[0]);
         return 2;
     }
     try {
@@ -206,6 +211,7 @@ int main(int argc, char *argv[]) {
         const int cpu = std::stoi(argv[2]);
         const fs::path program = fs::absolute(argv[3]);
         const fs::path bare = fs::absolute(argv[4]);
+        const std::vector<char *> arguments(argv + 5, argv + argc);
 
         varnholt::test::TestFolder game;
         game.AddGameExecutable();
@@ -216,18 +222,18 @@ int main(int argc, char *argv[]) {
 
         Probe probe;
         // Warm the page cache and the font caches before anything counts.
-        (void)probe.Measure(program, game.Path(), cpu);
+        (void)probe.Measure(program, game.Path(), cpu, arguments);
         (void)probe.Measure(bare, game.Path(), cpu);
 
         Series programRuns;
         Series bareRuns;
         for (int run = 0; run < runs; ++run) {
             if (run % 2 == 0) {
-                programRuns.Add(probe.Measure(program, game.Path(), cpu));
+                programRuns.Add(probe.Measure(program, game.Path(), cpu, arguments));
                 bareRuns.Add(probe.Measure(bare, game.Path(), cpu));
             } else {
                 bareRuns.Add(probe.Measure(bare, game.Path(), cpu));
-                programRuns.Add(probe.Measure(program, game.Path(), cpu));
+                programRuns.Add(probe.Measure(program, game.Path(), cpu, arguments));
             }
         }
 

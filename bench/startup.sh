@@ -2,12 +2,14 @@
 # Start-up of the program against the bare dialog on a private Xvfb display.
 # The display server runs on one CPU and both programs on another, so the
 # server's work does not interleave with the program's on the same core.
-# Usage: bench/startup.sh BENCHMARK PROGRAM BARE_DIALOG [RUNS]
+# Usage: bench/startup.sh BENCHMARK PROGRAM BARE_DIALOG [RUNS [ARGUMENT...]]: the
+# arguments go to the program alone.
 set -eu
 benchmark="$(realpath "$1")"
 program="$(realpath "$2")"
 bare="$(realpath "$3")"
 runs="${4:-40}"
+if [ $# -ge 4 ]; then shift 4; else shift $#; fi
 last_cpu="$(($(nproc) - 1))"
 program_cpu="${VARNHOLT_BENCH_CPU:-$last_cpu}"
 server_cpu="$((program_cpu == 0 ? 1 : program_cpu - 1))"
@@ -18,4 +20,4 @@ trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 taskset -pc "$server_cpu" $$ >/dev/null
 . "$(dirname "$0")/../scripts/private-display.sh"
 start_private_display "$work"
-"$benchmark" "$runs" "$program_cpu" "$program" "$bare"
+"$benchmark" "$runs" "$program_cpu" "$program" "$bare" "$@"

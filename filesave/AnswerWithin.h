@@ -8,10 +8,8 @@ namespace varnholt {
 
 // Asks `question` and waits at most `limit` for its answer; nothing when it did
 // not answer in time, as a look into a share that has stopped answering does.
-// The question is then left behind and nothing waits for it, not even the end
-// of the program: on Linux it is asked in a child process holding none of the
-// program's descriptors, since a thread stuck in a dead FUSE or network mount
-// cannot be killed and would keep the whole process from ending.
+// The question is asked apart from the program (WorkApart) and then left
+// behind: nothing waits for it, not even the end of the program.
 [[nodiscard]] std::optional<bool> AnswerWithin(std::function<bool()> question,
                                                std::chrono::milliseconds limit);
 

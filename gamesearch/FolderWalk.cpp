@@ -1,23 +1,35 @@
 #include "FolderWalk.h"
 
 #include "GameFolder.h"
+#include "ShareOut.h"
 
 #include <algorithm>
 #include <iterator>
 #include <system_error>
-#include <thread>
 
 namespace varnholt {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool ByName(const LookFolder::Entry &a, const LookFolder::Entry &b) {
+    return a.name.native() < b.name.native();
+}
+
+} // namespace
+
 std::optional<FolderWalk> FolderWalk::Into(const fs::path &root, Progress &progress) {
     std::error_code error;
     fs::path resolved = fs::canonical(root, error);
-    if (error || !fs::is_directory(resolved, error)) {
+    if (error) {
         return std::nullopt;
     }
-    return FolderWalk(std::move(resolved), progress);
+    std::optional<LookFolder> folder = LookFolder::Open(resolved);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return FolderWalk(std::move(resolved), std::move(*folder), progress);
 }
 
 bool FolderWalk::Inside(const fs::path &canonical) const {
@@ -27,111 +39,180 @@ bool FolderWalk::Inside(const fs::path &canonical) const {
     return rootEnd == m_root.end() || (std::next(rootEnd) == m_root.end() && rootEnd->empty());
 }
 
-std::optional<fs::path> FolderWalk::FolderInside(const fs::path &folder) const {
+std::optional<LookFolder> FolderWalk::OpenEntry(const LookFolder &parent,
+                                                const LookFolder::Entry &entry) const {
+    if (entry.kind == LookFolder::Kind::Folder) {
+        return parent.Sub(entry.name);
+    }
+    if (entry.kind != LookFolder::Kind::Link) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path path = parent.Path() / entry.name;
+    const fs::path target = fs::canonical(path, error);
+    if (error || !Inside(target)) {
+        return std::nullopt;
+    }
+    // Named as it was reached; the search resolves what it finds.
+    return LookFolder::Open(path);
+}
+
+std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
+    // Down from the root a name at a time, none of them a link: the usual way,
+    // which costs one look per name.
+    const fs::path below = folder.lexically_relative(m_root);
+    if (!below.empty() && *below.begin() != "..") {
+        std::optional<LookFolder> at;
+        bool linked = false;
+        for (const fs::path &name : below) {
+            if (name == ".") {
+                continue;
+            }
+            // A step up may leave the root: where it leads decides, as for a link.
+            if (name == "..") {
+                linked = true;
+                break;
+            }
+            const LookFolder &parent = at ? *at : m_rootFolder;
+            std::optional<LookFolder> next = parent.Sub(name);
+            if (!next) {
+                // Missing, or no folder: nothing to follow.
+                if (parent.KindOf(name) != LookFolder::Kind::Link) {
+                    return std::nullopt;
+                }
+                linked = true;
+                break;
+            }
+            at = std::move(next);
+        }
+        if (!linked) {
+            return at ? std::move(at) : LookFolder::Open(m_root);
+        }
+    }
+    // Through a link, or named from outside the root: where it truly leads decides.
     std::error_code error;
     const fs::path resolved = fs::canonical(folder, error);
-    if (error || !Inside(resolved) || !fs::is_directory(resolved, error)) {
+    if (error || !Inside(resolved)) {
+        return std::nullopt;
+    }
+    return LookFolder::Open(folder);
+}
+
+std::optional<fs::path> FolderWalk::FolderInside(const fs::path &folder) const {
+    if (!OpenInside(folder)) {
         return std::nullopt;
     }
     return folder;
 }
 
-FolderWalk::Listing FolderWalk::List(const fs::path &folder, bool withFolders) const {
+FolderWalk::Listing FolderWalk::List(const LookFolder &folder) const {
     Listing listing;
     m_progress->Step();
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error),
-         end;
-         !error && entry != end; entry.increment(error)) {
-        // The listing's own types, which cost no look-up per entry; only a
-        // link is looked up, to see where it leads.
-        fs::file_type type = fs::file_type::none;
-        if (entry->is_symlink(error)) {
-            if (!withFolders && !IsGameExecutableName(entry->path())) {
-                continue;
-            }
-            const fs::path target = fs::canonical(entry->path(), error);
+    for (LookFolder::Entry &entry : folder.List()) {
+        if (entry.kind == LookFolder::Kind::Folder) {
+            listing.folders.push_back(std::move(entry));
+            continue;
+        }
+        const bool named = IsGameExecutableName(folder.Path() / entry.name);
+        if (entry.kind == LookFolder::Kind::Link) {
+            // Only a link is looked up, to see where it leads.
+            std::error_code error;
+            const fs::path target = fs::canonical(folder.Path() / entry.name, error);
             if (error || !Inside(target)) {
                 continue;
             }
-            type = fs::status(target, error).type();
-        } else if (entry->is_directory(error)) {
-            type = fs::file_type::directory;
-        } else if (IsGameExecutableName(entry->path())) {
-            type = fs::file_type::regular;
-        }
-        if (error) {
-            continue;
-        }
-        if (type == fs::file_type::directory) {
-            if (withFolders) {
-                listing.folders.push_back(entry->path());
+            const fs::file_type type = fs::status(target, error).type();
+            if (error) {
+                continue;
             }
-        } else if (type == fs::file_type::regular && IsGameExecutable(entry->path())) {
+            if (type == fs::file_type::directory) {
+                listing.folders.push_back(std::move(entry));
+            } else if (named && type == fs::file_type::regular && IsGameExecutable(target)) {
+                listing.holdsGame = true;
+            }
+        } else if (named && entry.kind == LookFolder::Kind::File &&
+                   IsGameExecutable(folder.Path() / entry.name)) {
             listing.holdsGame = true;
         }
     }
-    // In name order, so that what is found is offered in the same order every time.
-    std::ranges::sort(listing.folders, {}, &fs::path::native);
+    std::ranges::sort(listing.folders, ByName);
     return listing;
 }
 
 std::vector<fs::path> FolderWalk::Subfolders(const fs::path &folder) const {
-    return List(folder, true).folders;
+    std::vector<fs::path> subfolders;
+    if (const std::optional<LookFolder> open = OpenInside(folder)) {
+        for (const LookFolder::Entry &entry : List(*open).folders) {
+            subfolders.push_back(folder / entry.name);
+        }
+    }
+    return subfolders;
 }
 
-std::vector<FolderWalk::Listing> FolderWalk::ListAll(const std::vector<fs::path> &folders,
-                                                     bool withFolders) const {
-    std::vector<Listing> listings(folders.size());
-    const auto listRange = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            listings[i] = List(folders[i], withFolders);
-        }
-    };
-    // A large Steam library holds thousands of games, each one listing: most of
-    // the time is the system's, which a few threads share out.
-    const std::size_t threads =
-        std::min({kListingThreads, std::size_t{std::thread::hardware_concurrency()},
-                  folders.size() / kFoldersPerThread});
-    std::vector<std::thread> helpers;
-    std::size_t from = 0;
-    for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t to = folders.size() * t / threads;
-        try {
-            helpers.emplace_back(listRange, from, to);
-        } catch (const std::system_error &) {
-            listRange(from, to);
-        }
-        from = to;
+void FolderWalk::Look(const LookFolder &parent, const LookFolder::Entry &entry, int depth,
+                      int levels, std::vector<std::pair<int, fs::path>> &found) const {
+    const std::optional<LookFolder> folder = OpenEntry(parent, entry);
+    if (!folder) {
+        return;
     }
-    listRange(from, folders.size());
-    for (std::thread &helper : helpers) {
-        helper.join();
+    const Listing listing = List(*folder);
+    if (listing.holdsGame) {
+        found.emplace_back(depth, parent.Path() / entry.name);
     }
-    return listings;
+    if (levels > 0) {
+        for (const LookFolder::Entry &sub : listing.folders) {
+            Look(*folder, sub, depth + 1, levels - 1, found);
+        }
+    }
 }
 
 std::vector<fs::path> FolderWalk::GameFoldersBelow(const fs::path &base, int depth) const {
+    const std::optional<LookFolder> start = OpenInside(base);
+    return start ? GameFoldersIn(*start, depth) : std::vector<fs::path>();
+}
+
+std::vector<fs::path> FolderWalk::GameFoldersBelowEach(const fs::path &parent,
+                                                       const std::vector<fs::path> &names,
+                                                       int depth) const {
     std::vector<fs::path> found;
-    const std::optional<fs::path> start = FolderInside(base);
-    if (!start) {
+    if (const std::optional<LookFolder> open = OpenInside(parent)) {
+        for (const fs::path &name : names) {
+            std::optional<LookFolder> base = open->Sub(name);
+            if (!base && open->KindOf(name) == LookFolder::Kind::Link) {
+                base = OpenInside(parent / name);
+            }
+            if (base) {
+                std::ranges::move(GameFoldersIn(*base, depth), std::back_inserter(found));
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<fs::path> FolderWalk::GameFoldersIn(const LookFolder &start, int depth) const {
+    std::vector<fs::path> found;
+    if (depth < 1) {
         return found;
     }
     // Each folder is listed once: its listing says whether it holds the game
-    // and gives the folders of the next level.
-    std::vector<fs::path> level = List(*start, true).folders;
-    for (int i = 0; i < depth && !level.empty(); ++i) {
-        // The last level's folders are not looked into.
-        std::vector<Listing> listings = ListAll(level, i + 1 < depth);
-        std::vector<fs::path> next;
-        for (std::size_t f = 0; f < level.size(); ++f) {
-            if (listings[f].holdsGame) {
-                found.push_back(level[f]);
-            }
-            std::ranges::move(listings[f].folders, std::back_inserter(next));
+    // and gives the folders of the next level. Each part of the first level
+    // is walked to its depth by one thread, holding a folder open per level.
+    const std::vector<LookFolder::Entry> level = List(start).folders;
+    std::vector<std::vector<std::pair<int, fs::path>>> parts(level.size());
+    const auto lookRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            Look(start, level[i], 1, depth - 1, parts[i]);
         }
-        level = std::move(next);
+    };
+    // A large Steam library holds thousands of games, each one listing.
+    ShareOut(level.size(), kFoldersPerThread, lookRange);
+    // Level by level, each in name order, as a walk a level at a time gives them.
+    std::vector<std::pair<int, fs::path>> all;
+    for (auto &part : parts) {
+        std::ranges::move(part, std::back_inserter(all));
     }
+    std::ranges::stable_sort(all, {}, &std::pair<int, fs::path>::first);
+    std::ranges::transform(all, std::back_inserter(found), [](auto &item) { return item.second; });
     return found;
 }
 

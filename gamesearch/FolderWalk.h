@@ -1,17 +1,21 @@
 #pragma once
 
+#include "LookFolder.h"
 #include "RunUntil.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace varnholt {
 
 // Reading folders below a root the search was given. A link is followed only
 // when it leads to a place inside that root, and a folder that cannot be read
-// counts as empty: nothing here ever fails.
+// counts as empty: nothing here ever fails. Each folder is opened once and
+// looked into through its descriptor; only a link costs a look at the whole
+// path it leads to.
 class FolderWalk {
 public:
     // Nothing when `root` is no folder. `root` itself may be a link. Every
@@ -34,26 +38,44 @@ public:
     [[nodiscard]] std::vector<std::filesystem::path>
     GameFoldersBelow(const std::filesystem::path &base, int depth) const;
 
+    // The same below each of the folders `names` in `parent`, in turn.
+    [[nodiscard]] std::vector<std::filesystem::path>
+    GameFoldersBelowEach(const std::filesystem::path &parent,
+                         const std::vector<std::filesystem::path> &names, int depth) const;
+
 private:
-    FolderWalk(std::filesystem::path root, Progress &progress)
+    FolderWalk(std::filesystem::path root, LookFolder rootFolder, Progress &progress)
         : m_root(std::move(root))
+        , m_rootFolder(std::move(rootFolder))
         , m_progress(&progress) {}
 
+    // `folder` open, when it is a folder inside the root.
+    [[nodiscard]] std::optional<LookFolder> OpenInside(const std::filesystem::path &folder) const;
+    // The folder an entry of `parent` names, opened when it is one inside the root.
+    [[nodiscard]] std::optional<LookFolder> OpenEntry(const LookFolder &parent,
+                                                      const LookFolder::Entry &entry) const;
+
     struct Listing {
-        std::vector<std::filesystem::path> folders;
+        // In name order, so that what is found is offered in the same order every time.
+        std::vector<LookFolder::Entry> folders;
         bool holdsGame = false;
     };
-    [[nodiscard]] Listing List(const std::filesystem::path &folder, bool withFolders) const;
-    [[nodiscard]] std::vector<Listing> ListAll(const std::vector<std::filesystem::path> &folders,
-                                               bool withFolders) const;
+    [[nodiscard]] Listing List(const LookFolder &folder) const;
 
-    // At most; never more than the machine's cores.
-    static constexpr std::size_t kListingThreads = 8;
+    // The game folders at and below `entry` of `parent`, `levels` more levels
+    // deep, each with its depth below the walk's base.
+    void Look(const LookFolder &parent, const LookFolder::Entry &entry, int depth, int levels,
+              std::vector<std::pair<int, std::filesystem::path>> &found) const;
+
+    [[nodiscard]] std::vector<std::filesystem::path> GameFoldersIn(const LookFolder &start,
+                                                                   int depth) const;
+
     static constexpr std::size_t kFoldersPerThread = 256;
     [[nodiscard]] bool Inside(const std::filesystem::path &canonical) const;
 
     // Resolved, so that where a link leads can be compared with it.
     std::filesystem::path m_root;
+    LookFolder m_rootFolder;
     Progress *m_progress;
 };
 

@@ -1,7 +1,10 @@
 #include "GameSearch.h"
 
 #include "FolderWalk.h"
+#include "MenuFormat.h"
+#include "PlainFile.h"
 #include "RunUntil.h"
+#include "ShareOut.h"
 #include "SteamLibraryFolders.h"
 
 #include <algorithm>
@@ -47,11 +50,6 @@ std::vector<fs::path> SteamLibraries(const fs::path &install) {
     return libraries;
 }
 
-struct RootFindings {
-    std::vector<fs::path> roots;
-    std::vector<fs::path> gameFolders;
-};
-
 // The place a path names, so that the same place reached two ways is found
 // once; worked out here, on the root's own thread, as it may need the disk.
 fs::path Resolved(const fs::path &path) {
@@ -60,8 +58,22 @@ fs::path Resolved(const fs::path &path) {
     return error ? path : resolved;
 }
 
-void AddResolved(std::vector<fs::path> &to, const std::vector<fs::path> &paths) {
-    std::ranges::transform(paths, std::back_inserter(to), Resolved);
+struct RootFindings {
+    std::vector<fs::path> roots;
+    std::vector<fs::path> gameFolders;
+    std::vector<fs::path> withMenu;
+};
+
+// Game folders found, resolved, and noted when they hold a menu, on the root's
+// own thread: both may need the disk.
+void AddFound(RootFindings &findings, const std::vector<fs::path> &folders) {
+    for (const fs::path &folder : folders) {
+        fs::path resolved = Resolved(folder);
+        if (IsPlainFile(resolved / menu_format::MenuFile())) {
+            findings.withMenu.push_back(resolved);
+        }
+        findings.gameFolders.push_back(std::move(resolved));
+    }
 }
 
 // A prefix offered for choosing is one the player set up; Steam's own, one per
@@ -70,16 +82,13 @@ enum class Offer { AsRoot, Not };
 
 void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &findings,
                   Offer offer = Offer::AsRoot) {
-    const std::optional<fs::path> driveC = walk.FolderInside(prefix / "drive_c");
-    if (!driveC) {
-        return;
-    }
     if (offer == Offer::AsRoot) {
+        if (!walk.FolderInside(prefix / "drive_c")) {
+            return;
+        }
         findings.roots.push_back(Resolved(prefix));
     }
-    for (const fs::path &name : ProgramFolderNames()) {
-        AddResolved(findings.gameFolders, walk.GameFoldersBelow(*driveC / name, 2));
-    }
+    AddFound(findings, walk.GameFoldersBelowEach(prefix / "drive_c", ProgramFolderNames(), 2));
 }
 
 using Job = std::function<RootFindings(Progress &)>;
@@ -89,12 +98,14 @@ Job SteamLibraryJob(fs::path library) {
         RootFindings findings;
         if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
             findings.roots.push_back(walk->Root());
-            AddResolved(findings.gameFolders,
-                        walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
+            AddFound(findings, walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
         }
         return findings;
     };
 }
+
+// Each prefix costs a few folders' listings.
+constexpr std::size_t kPrefixesPerThread = 32;
 
 // The prefixes of Proton and of games added to Steam, which may hold a copy;
 // apart from the library's games, so that a large library's two halves are
@@ -103,9 +114,17 @@ Job SteamPrefixesJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
         if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
-            for (const fs::path &game :
-                 walk->Subfolders(walk->Root() / "steamapps" / "compatdata")) {
-                SearchPrefix(*walk, game / "pfx", findings, Offer::Not);
+            const std::vector<fs::path> games =
+                walk->Subfolders(walk->Root() / "steamapps" / "compatdata");
+            std::vector<RootFindings> parts(games.size());
+            ShareOut(games.size(), kPrefixesPerThread, [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    SearchPrefix(*walk, games[i] / "pfx", parts[i], Offer::Not);
+                }
+            });
+            for (RootFindings &part : parts) {
+                std::ranges::move(part.gameFolders, std::back_inserter(findings.gameFolders));
+                std::ranges::move(part.withMenu, std::back_inserter(findings.withMenu));
             }
         }
         return findings;
@@ -139,8 +158,21 @@ Job InstallFolderJob(fs::path folder) {
         RootFindings findings;
         if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
             findings.roots.push_back(walk->Root());
-            AddResolved(findings.gameFolders, walk->GameFoldersBelow(walk->Root(), 2));
+            AddFound(findings, walk->GameFoldersBelow(walk->Root(), 2));
         }
+        return findings;
+    };
+}
+
+// The job, telling `news` as it begins and ends.
+Job Told(const std::shared_ptr<const SearchNews> &news, fs::path place, Job job) {
+    return [news, place = std::move(place), job = std::move(job)](Progress &progress) {
+        news->begun(place);
+        RootFindings findings = job(progress);
+        GameSearchResult found;
+        found.gameFolders = findings.gameFolders;
+        found.withMenu = findings.withMenu;
+        news->ended(place, found);
         return findings;
     };
 }
@@ -184,8 +216,11 @@ ListJob DriveFolderJob(fs::path folder) {
     };
 }
 
-void Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
+// Which jobs answered.
+std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
+    std::vector<bool> answered;
     for (const auto &listed : RunUntil(std::move(jobs), budget)) {
+        answered.push_back(listed.has_value());
         if (!listed) {
             continue;
         }
@@ -199,11 +234,13 @@ void Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
             AddOnce(into.roots, root);
         }
     }
+    return answered;
 }
 
 } // namespace
 
-GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
+GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
+                               std::shared_ptr<const SearchNews> news) {
     std::vector<ListJob> listJobs;
     AddSteamListJobs(listJobs, places.steamInstalls);
     for (const fs::path &folder : places.driveFolders) {
@@ -212,35 +249,60 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
     Listed listed;
     Collect(std::move(listJobs), budget, listed);
 
-    // The drives' Steam lists, once the drives are known.
-    std::vector<fs::path> installFolders = places.installFolders;
+    // The drives' Steam lists, once the drives are known: one job per drive,
+    // so that a drive that does not answer is given up once, not again for
+    // each of its places.
     std::vector<ListJob> driveListJobs;
     for (const fs::path &drive : listed.drives) {
-        const GamePlaces onDrive = DrivePlaces(drive);
-        AddSteamListJobs(driveListJobs, onDrive.steamInstalls);
-        installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
-                              onDrive.installFolders.end());
+        driveListJobs.emplace_back([installs =
+                                        DrivePlaces(drive).steamInstalls](Progress &progress) {
+            Listed onDrive;
+            for (const fs::path &install : installs) {
+                progress.Step();
+                std::ranges::move(SteamLibraries(install), std::back_inserter(onDrive.libraries));
+            }
+            return onDrive;
+        });
     }
-    if (!driveListJobs.empty()) {
-        Collect(std::move(driveListJobs), budget, listed);
+    const std::vector<bool> drivesAnswered =
+        driveListJobs.empty() ? std::vector<bool>()
+                              : Collect(std::move(driveListJobs), budget, listed);
+    std::vector<fs::path> installFolders = places.installFolders;
+    for (std::size_t i = 0; i < listed.drives.size(); ++i) {
+        if (drivesAnswered[i]) {
+            const GamePlaces onDrive = DrivePlaces(listed.drives[i]);
+            installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
+                                  onDrive.installFolders.end());
+        }
     }
     const std::vector<fs::path> &libraries = listed.libraries;
 
     std::vector<Job> jobs;
+    // The place each job walks.
+    std::vector<fs::path> walked;
     for (const fs::path &library : libraries) {
         jobs.push_back(SteamLibraryJob(library));
         jobs.push_back(SteamPrefixesJob(library));
+        walked.insert(walked.end(), {library, library / "steamapps" / "compatdata"});
     }
     for (const fs::path &prefix : places.winePrefixes) {
         jobs.push_back(WinePrefixJob(prefix));
+        walked.push_back(prefix);
     }
     for (const fs::path &folder : places.prefixFolders) {
         jobs.push_back(PrefixFolderJob(folder));
+        walked.push_back(folder);
     }
     for (const fs::path &folder : installFolders) {
         jobs.push_back(InstallFolderJob(folder));
+        walked.push_back(folder);
     }
 
+    if (news) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i] = Told(news, walked[i], std::move(jobs[i]));
+        }
+    }
     GameSearchResult result;
     for (const auto &findings : RunUntil(std::move(jobs), budget)) {
         if (!findings) {
@@ -252,11 +314,26 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget) {
         for (const fs::path &game : findings->gameFolders) {
             AddOnce(result.gameFolders, game);
         }
+        for (const fs::path &game : findings->withMenu) {
+            AddOnce(result.withMenu, game);
+        }
     }
     for (const fs::path &root : listed.roots) {
         AddOnce(result.roots, root);
     }
     return result;
+}
+
+std::vector<fs::path> OrderedForChoosing(const GameSearchResult &result,
+                                         const std::optional<fs::path> &remembered) {
+    std::vector<fs::path> ordered = result.gameFolders;
+    const auto rank = [&](const fs::path &folder) {
+        return remembered && folder == *remembered                                   ? 0
+               : std::ranges::find(result.withMenu, folder) != result.withMenu.end() ? 1
+                                                                                     : 2;
+    };
+    std::ranges::stable_sort(ordered, {}, rank);
+    return ordered;
 }
 
 } // namespace varnholt

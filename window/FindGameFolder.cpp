@@ -1,49 +1,65 @@
 #include "FindGameFolder.h"
 
 #include "FoundGamePicker.h"
-#include "GameSearch.h"
-#include "HoldsGameWithin.h"
 #include "RememberedGameFolder.h"
 #include "ThisSystemsGamePlaces.h"
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace varnholt {
 
-FoundGame FindGameFolder(const GamePlaces &places, QWidget *parent) {
+namespace {
+
+// A search that takes longer than this is shown to the player as it goes on.
+constexpr std::chrono::milliseconds kShowSearchAfter(500);
+
+} // namespace
+
+GameSearchApart StartFindingGame() {
+    return GameSearchApart::Start(ThisSystemsGamePlaces(), RememberedGameFolder());
+}
+
+FoundGame FindGameFolder(GameSearchApart search, QWidget *parent) {
     FoundGame found;
-    if (std::optional<std::filesystem::path> remembered = RememberedGameFolder()) {
-        // The same time as the search gives each place.
-        const std::optional<bool> holdsGame = HoldsGameWithin(*remembered, kRootTimeBudget);
-        if (holdsGame.value_or(false)) {
-            found.folder = std::move(remembered);
+    std::optional<FoundGameChoice> choice;
+    // A search that takes longer is shown as it goes on.
+    (void)search.Follow(std::chrono::steady_clock::now() + kShowSearchAfter);
+    if (!search.Settled()) {
+        choice = PickWhileSearching(search, parent);
+    }
+    const FoundApart &apart = search.Found();
+    if (apart.remembered) {
+        if (apart.rememberedHoldsGame.value_or(false)) {
+            found.folder = apart.remembered;
             return found;
         }
-        found.hints.gone = std::move(remembered);
-        found.hints.goneAnswered = holdsGame.has_value();
+        found.hints.gone = apart.remembered;
+        found.hints.goneAnswered = apart.rememberedHoldsGame.has_value();
     }
-    GameSearchResult search = SearchForGame(places);
-    found.hints.places = std::move(search.roots);
-    if (search.gameFolders.size() == 1) {
-        found.folder = std::move(search.gameFolders.front());
+    const GameSearchResult &result = apart.search;
+    found.hints.places = result.roots;
+    if (!choice && result.gameFolders.size() == 1) {
+        found.folder = result.gameFolders.front();
         return found;
     }
-    if (search.gameFolders.size() > 1) {
-        FoundGameChoice choice = PickFoundGameFolder(search.gameFolders, parent);
-        if (choice.answer == FoundGameChoice::Answer::Folder) {
-            found.folder = std::move(choice.folder);
-            return found;
-        }
-        if (choice.answer == FoundGameChoice::Answer::Cancel) {
-            return found;
-        }
+    if (!choice && result.gameFolders.size() > 1) {
+        choice = PickFoundGameFolder(OrderedForChoosing(result, found.hints.gone), parent);
+    }
+    if (choice && choice->answer == FoundGameChoice::Answer::Folder) {
+        found.folder = std::move(choice->folder);
+        return found;
+    }
+    if (choice && choice->answer == FoundGameChoice::Answer::Cancel) {
+        return found;
     }
     found.folder = ChooseGameFolder(parent, found.hints);
     return found;
 }
 
 FoundGame FindGameFolder(QWidget *parent) {
-    return FindGameFolder(ThisSystemsGamePlaces(), parent);
+    return FindGameFolder(StartFindingGame(), parent);
 }
 
 } // namespace varnholt

@@ -2,6 +2,7 @@
 
 #include "GameFolderChooser.h"
 #include "GamePlaces.h"
+#include "GameSearchApart.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,12 +19,16 @@ struct FoundGame {
     ChooserHints hints;
 };
 
-// The remembered game folder if it still holds the game; else the one copy of
-// the game found in `places`, or the one the player takes among several;
-// else the player's choice in the folder chooser.
-[[nodiscard]] FoundGame FindGameFolder(const GamePlaces &places, QWidget *parent = nullptr);
+// The look at the remembered game folder and the search of the places of the
+// system the program runs on, begun at once and apart from the program.
+[[nodiscard]] GameSearchApart StartFindingGame();
 
-// The same in the places of the system the program runs on.
+// The remembered game folder if it still holds the game; else the one copy of
+// the game the search found, or the one the player takes among several; else
+// the player's choice in the folder chooser.
+[[nodiscard]] FoundGame FindGameFolder(GameSearchApart search, QWidget *parent = nullptr);
+
+// The same, begun now.
 [[nodiscard]] FoundGame FindGameFolder(QWidget *parent = nullptr);
 
 } // namespace varnholt

@@ -28,8 +28,11 @@ quit_program
 grep -qxF "GameFolder=$game" "$settings" || fail "the game folder was not remembered"
 [ -z "$(ls -A "$elsewhere")" ] || fail "something was written in the working directory"
 # A chooser journey and a save leave nothing in the home folder and the
-# settings folder but the program's own settings.
-left="$(find "$HOME" "$XDG_CONFIG_HOME" -mindepth 1 ! -type d; find "$HOME" -mindepth 1 -type d)"
+# settings folder but the program's own settings, and the empty state folder
+# where saves take their turns.
+left="$(find "$HOME" "$XDG_CONFIG_HOME" -mindepth 1 ! -type d
+    find "$HOME" -mindepth 1 -type d ! -path "$HOME/.local" ! -path "$HOME/.local/state" \
+        ! -path "$HOME/.local/state/varnholt")"
 [ "$left" = "$settings" ] || fail "more than the settings file was left: $left"
 
 # The next start goes straight to the window and saves into the game folder.

@@ -1,6 +1,7 @@
 #include "GameSearch.h"
+#include "FolderWalk.h"
 #include "GamePlaces.h"
-#include "HoldsGameWithin.h"
+#include "GameSearchApart.h"
 #include "RunUntil.h"
 
 #include "TestFolder.h"
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -104,7 +107,11 @@ private slots:
     void unreadableFoldersAreSkipped();
     void blockedRootIsGivenUp();
     void rootAtWorkIsWaitedFor();
-    void rememberedFolderIsLookedAtWithin();
+    void walksTellTheirNews();
+    void walkStaysInsideItsRoot();
+    void searchApartGivesWhatItFound();
+    void copiesOrderedForChoosing_data();
+    void copiesOrderedForChoosing();
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -185,6 +192,11 @@ void GameSearchTest::foundFolders_data() {
                        wine + "SoF2/" + kGame}
         << QStringList{wine + "Program Files (x86)/Activision/Soldier of Fortune II",
                        wine + "Program Files/SoF2", wine + "Games/SoF2", wine + "GOG Games/SoF2"};
+    QTest::newRow("a program folder's first level before its second")
+        << linux << QString()
+        << QStringList{wine + "Program Files/Activision/SoF2/" + kGame,
+                       wine + "Program Files/SoF2/" + kGame}
+        << QStringList{wine + "Program Files/SoF2", wine + "Program Files/Activision/SoF2"};
     QTest::newRow("WINEPREFIX before ~/.wine")
         << linux << QStringLiteral("prefix")
         << QStringList{wine + "Games/SoF2/" + kGame, "prefix/drive_c/Games/SoF2/" + kGame}
@@ -273,6 +285,13 @@ void GameSearchTest::foundFolders_data() {
                        "mnt/d/SteamLibrary/steamapps/common/SoF2 Gold/" + kGame}
         << QStringList{"mnt/c/Program Files (x86)/Steam/steamapps/common/SoF2",
                        "mnt/d/SteamLibrary/steamapps/common/SoF2 Gold"};
+    QTest::newRow("Steam folders at a drive's top, Steam and SteamLibrary")
+        << linux << QString()
+        << QStringList{"mnt/d/SteamLibrary/steamapps/common/SoF2/" + kGame,
+                       "media/player/GAMES/Steam/steamapps/common/SoF2 Gold/" + kGame,
+                       "mnt/d/Library/steamapps/common/SoF2/" + kGame}
+        << QStringList{"mnt/d/SteamLibrary/steamapps/common/SoF2",
+                       "media/player/GAMES/Steam/steamapps/common/SoF2 Gold"};
     QTest::newRow("drives one level of mount points deep, not the folder for drives itself")
         << linux << QString()
         << QStringList{"mnt/disks/win/Program Files/SoF2/" + kGame,
@@ -382,18 +401,142 @@ void GameSearchTest::rootAtWorkIsWaitedFor() {
     QCOMPARE(results, (std::vector<std::optional<int>>{1}));
 }
 
-// The look that answers in time leaves nothing behind (on Linux, no child
-// process); the one that does not is the end-to-end test sleeping-share.sh.
-void GameSearchTest::rememberedFolderIsLookedAtWithin() {
-    const test::TestFolder folder;
+// Each walk tells when it begins and ends, with the copies it found, so that
+// the player sees the search go on.
+void GameSearchTest::walksTellTheirNews() {
+    const Home home;
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    Build(home.root, {common + "SoF2/" + kGame, "home/.wine/drive_c/Games/SoF2/" + kGame,
+                      "home/.wine/drive_c/Games/SoF2/base/mp/ui/ingame_radio.menu = {}"});
+    struct Told {
+        std::mutex mutex;
+        QStringList begun;
+        QStringList ended;
+        QStringList found;
+        QStringList withMenu;
+    };
+    auto told = std::make_shared<Told>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [told](const fs::path &place) {
+        const std::lock_guard lock(told->mutex);
+        told->begun.append(QString::fromStdString(place.string()));
+    };
+    news->ended = [told, root = home.root](const fs::path &place, const GameSearchResult &found) {
+        const std::lock_guard lock(told->mutex);
+        told->ended.append(QString::fromStdString(place.string()));
+        told->found += Relative(found.gameFolders, root);
+        told->withMenu += Relative(found.withMenu, root);
+    };
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", {}), kRootTimeBudget, news);
+    const std::lock_guard lock(told->mutex);
+    told->begun.sort();
+    told->ended.sort();
+    QCOMPARE(told->ended, told->begun);
+    QVERIFY(told->begun.contains(QString::fromStdString((home.root / "home/.wine").string())));
+    told->found.sort();
+    QCOMPARE(told->found, (QStringList{common + "SoF2", "home/.wine/drive_c/Games/SoF2"}));
+    QCOMPARE(told->withMenu, QStringList{"home/.wine/drive_c/Games/SoF2"});
+    QCOMPARE(Relative(result.gameFolders, home.root),
+             (QStringList{common + "SoF2", "home/.wine/drive_c/Games/SoF2"}));
+}
+
+// A folder is inside the root only where it truly is: not through a link
+// leading out, nor a step up out of it.
+void GameSearchTest::walkStaysInsideItsRoot() {
+    const Home home;
+    Build(home.root, {"root/a/b/", "root/link -> ../elsewhere", "root/inner -> a", "elsewhere/c/"});
+    Progress progress;
+    const std::optional<FolderWalk> walk = FolderWalk::Into(home.root / "root", progress);
+    QVERIFY(walk);
+    QCOMPARE(walk->FolderInside(home.root / "root/a/b"), std::optional(home.root / "root/a/b"));
+    QCOMPARE(walk->FolderInside(home.root / "root/inner/b"),
+             std::optional(home.root / "root/inner/b"));
+    QCOMPARE(walk->FolderInside(home.root / "root/a/../a/b"),
+             std::optional(home.root / "root/a/../a/b"));
+    QCOMPARE(walk->FolderInside(home.root / "root/link/c"), std::optional<fs::path>());
+    QCOMPARE(walk->FolderInside(home.root / "root/a/../../elsewhere/c"), std::optional<fs::path>());
+    QCOMPARE(walk->FolderInside(home.root / "root/a/missing"), std::optional<fs::path>());
+}
+
+// The look at the remembered folder and the search, apart from the program:
+// what they found comes back whole, names of any bytes too, and work that
+// answered in time leaves nothing behind (on Linux, no child process). The
+// look that does not answer is the end-to-end test sleeping-share.sh.
+void GameSearchTest::searchApartGivesWhatItFound() {
+    const Home home;
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    Build(home.root, {common + "SoF2\nline/" + kGame, "remembered/" + kGame, "empty/",
+                      common + "SoF2\nline/base/mp/ui/ingame_radio.menu = {}"});
+    // A name that is no UTF-8, as a Linux folder may have.
+    const fs::path latin1 = home.root / common.toStdString() / std::string("SoF2 \xe9");
+    fs::create_directories(latin1);
+    std::ofstream(latin1 / kGame.toStdString()) << "MZ";
+    const GamePlaces places = PlacesIn(home.root, "linux", {});
     const TimeBudget budget{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
-    QCOMPARE(HoldsGameWithin(folder.Path(), budget), std::optional(false));
-    folder.WriteFile("sof2mp.EXE", "MZ");
-    QCOMPARE(HoldsGameWithin(folder.Path(), budget), std::optional(true));
-    QCOMPARE(HoldsGameWithin(folder.Path() / "gone", budget), std::optional(false));
+
+    const FoundApart remembered =
+        GameSearchApart::Start(places, home.root / "remembered", budget).Wait();
+    QCOMPARE(remembered.remembered, std::optional(home.root / "remembered"));
+    QCOMPARE(remembered.rememberedHoldsGame, std::optional(true));
+    QCOMPARE(remembered.search.gameFolders, std::vector<fs::path>());
+
+    for (const fs::path &notGame : {home.root / "empty", home.root / "gone"}) {
+        const FoundApart found = GameSearchApart::Start(places, notGame, budget).Wait();
+        QCOMPARE(found.rememberedHoldsGame, std::optional(false));
+        const GameSearchResult here = SearchForGame(places, budget);
+        QCOMPARE(found.search.gameFolders, here.gameFolders);
+        QCOMPARE(found.search.roots, here.roots);
+        QCOMPARE(found.search.withMenu, here.withMenu);
+        QCOMPARE(found.search.gameFolders.size(), std::size_t{2});
+        QCOMPARE(found.search.withMenu,
+                 std::vector<fs::path>{home.root / common.toStdString() / "SoF2\nline"});
+    }
+    const FoundApart none = GameSearchApart::Start(places, std::nullopt, budget).Wait();
+    QCOMPARE(none.remembered, std::optional<fs::path>());
+    QCOMPARE(none.rememberedHoldsGame, std::optional<bool>());
+    QCOMPARE(none.search.gameFolders.size(), std::size_t{2});
 #ifdef __linux__
     QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
 #endif
+}
+
+void GameSearchTest::copiesOrderedForChoosing_data() {
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("withMenu");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QStringList>("ordered");
+
+    const QStringList found{"/a", "/b", "/c", "/d"};
+    QTest::newRow("the order of the places") << found << QStringList{} << QString() << found;
+    QTest::newRow("those with a menu first, each group in the places' order")
+        << found << QStringList{"/d", "/b"} << QString() << QStringList{"/b", "/d", "/a", "/c"};
+    QTest::newRow("the remembered folder before those with a menu")
+        << found << QStringList{"/b"} << QStringLiteral("/c")
+        << QStringList{"/c", "/b", "/a", "/d"};
+    QTest::newRow("a remembered folder not found changes nothing")
+        << found << QStringList{"/b"} << QStringLiteral("/e")
+        << QStringList{"/b", "/a", "/c", "/d"};
+}
+
+void GameSearchTest::copiesOrderedForChoosing() {
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, withMenu);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, ordered);
+    const auto paths = [](const QStringList &texts) {
+        std::vector<fs::path> paths;
+        for (const QString &text : texts) {
+            paths.emplace_back(text.toStdString());
+        }
+        return paths;
+    };
+    GameSearchResult result;
+    result.gameFolders = paths(found);
+    result.withMenu = paths(withMenu);
+    const std::optional<fs::path> rememberedFolder =
+        remembered.isEmpty() ? std::nullopt : std::optional(fs::path(remembered.toStdString()));
+    QCOMPARE(OrderedForChoosing(result, rememberedFolder), paths(ordered));
 }
 
 } // namespace varnholt

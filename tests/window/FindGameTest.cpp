@@ -78,8 +78,17 @@ private:
         auto *list = picker->findChild<QListWidget *>(QStringLiteral("FoundFolders"));
         QStringList folders;
         for (int row = 0; row < list->count(); ++row) {
-            folders.append(list->item(row)->text() +
-                           (list->currentRow() == row ? QStringLiteral(" (selected)") : QString()));
+            const QListWidgetItem *item = list->item(row);
+            // The whole path is its tooltip and what a screen reader says.
+            const bool whole = item->toolTip() == item->text() &&
+                               item->data(Qt::AccessibleTextRole).toString() == item->text();
+            folders.append(
+                item->text() +
+                (whole ? QString() : QStringLiteral(" (not whole to tooltip or reader)")) +
+                (list->currentRow() == row ? QStringLiteral(" (selected)") : QString()));
+        }
+        if (list->textElideMode() != Qt::ElideMiddle || list->wordWrap()) {
+            folders.append(QStringLiteral("(long paths not elided in the middle)"));
         }
         m_seen.append(
             QStringLiteral("picker [%1] %2").arg(picker->windowTitle(), folders.join(" | ")));
@@ -167,6 +176,7 @@ private slots:
     void oneGameFoundIsUsedWithoutAsking();
     void severalGamesFoundAreOffered_data();
     void severalGamesFoundAreOffered();
+    void severalGamesFoundAreOrdered();
     void noGameFoundOffersThePlacesSeen();
     void okWithoutGameFolderAsksForOne();
     void okAfterTheGameWentAsksForAnother();
@@ -402,6 +412,24 @@ void FindGameTest::severalGamesFoundAreOffered() {
         seen << ChooserIn(QDir::homePath());
     }
     QCOMPARE(player.Seen(), seen);
+}
+
+// The copies holding a menu first, then the rest in the order of the places,
+// each path whole (the order with the remembered folder: GameSearchTest).
+void FindGameTest::severalGamesFoundAreOrdered() {
+    const fs::path steam = InstallGame(m_home.Path(), kSteamGame);
+    const fs::path wine = InstallGame(m_home.Path(), kWineGame);
+    const fs::path withMenu =
+        InstallGame(m_home.Path(), ".wine/drive_c/Program Files/A folder name long enough to be "
+                                   "elided in the middle of the list of copies/SoF2");
+    fs::create_directories((withMenu / test::kMenuFile).parent_path());
+    std::ofstream(withMenu / test::kMenuFile) << "{\n}\n";
+    Player player({}, {QStringLiteral("Escape")});
+    (void)FindGameFolder();
+    QCOMPARE(player.Seen(),
+             QStringList{QStringLiteral("picker [SoF2 found in several folders] %1 (selected) | "
+                                        "%2 | %3")
+                             .arg(Shown(withMenu), Shown(steam), Shown(wine))});
 }
 
 void FindGameTest::noGameFoundOffersThePlacesSeen() {

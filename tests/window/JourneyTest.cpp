@@ -386,13 +386,14 @@ void JourneyTest::journeys_data() {
                        QDir::toNativeSeparators("base/mp/ui/ingame_radio.menu") +
                        ": the file is read-only.\nThe radio menu was not changed."}
         << advance;
+    // The copy holding a menu is offered first.
     QTest::newRow("several found, Enter takes the first, its menu is shown and kept")
         << QStringList{"game", "empty"} << QString() << QStringList{"A start find : Return", "A ok"}
-        << QStringList{"picker of 2", saved.arg("empty")} << advance;
+        << QStringList{"picker of 2", saved.arg("game")} << advance;
     QTest::newRow("several found, a double-click takes the one clicked")
         << QStringList{"game", "empty"} << QString()
         << QStringList{"A start find : DoubleClick", "A ok"}
-        << QStringList{"picker of 2", saved.arg("game")} << advance;
+        << QStringList{"picker of 2", saved.arg("empty")} << advance;
     QTest::newRow("several found, Other folder, the chooser with the side bar")
         << QStringList{"game", "empty"} << QStringLiteral("wrong")
         << QStringList{"A start find : Other, game", "A ok"}

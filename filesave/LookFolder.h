@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#ifndef _WIN32
+#include "Descriptor.h"
+#endif
+
+namespace varnholt {
+
+// A folder held open to look into: each look names an entry relative to it,
+// so that the system walks the path to the folder once, not again for each
+// look (on Windows the looks go by path).
+class LookFolder {
+public:
+    enum class Kind { Folder, Link, File, Other };
+    struct Entry {
+        std::filesystem::path name;
+        Kind kind;
+    };
+
+    // Nothing when `path` is no folder that can be read; links are followed.
+    [[nodiscard]] static std::optional<LookFolder> Open(const std::filesystem::path &path);
+
+    // The folder `name` in this one, not reached through a link; nothing when
+    // there is none that can be read.
+    [[nodiscard]] std::optional<LookFolder> Sub(const std::filesystem::path &name) const;
+
+    // The kind of entry `name` is in it (a link not followed); nothing when
+    // there is none.
+    [[nodiscard]] std::optional<Kind> KindOf(const std::filesystem::path &name) const;
+
+    // Its entries, each of the kind the listing gives (a link not followed); an
+    // entry that cannot be read is left out.
+    [[nodiscard]] std::vector<Entry> List() const;
+
+    [[nodiscard]] const std::filesystem::path &Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+#ifndef _WIN32
+    LookFolder(std::filesystem::path path, Descriptor folder)
+        : m_path(std::move(path))
+        , m_folder(std::move(folder)) {}
+
+    Descriptor m_folder;
+#else
+    explicit LookFolder(std::filesystem::path path)
+        : m_path(std::move(path)) {}
+#endif
+};
+
+} // namespace varnholt

@@ -1,0 +1,84 @@
+#include "LookFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+
+namespace varnholt {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
+LookFolder::Kind KindOfMode(mode_t mode) {
+    return S_ISDIR(mode)   ? LookFolder::Kind::Folder
+           : S_ISLNK(mode) ? LookFolder::Kind::Link
+           : S_ISREG(mode) ? LookFolder::Kind::File
+                           : LookFolder::Kind::Other;
+}
+
+} // namespace
+
+std::optional<LookFolder> LookFolder::Open(const std::filesystem::path &path) {
+    Descriptor folder(::open(path.c_str(), kFolderFlags));
+    if (!folder.IsOpen()) {
+        return std::nullopt;
+    }
+    return LookFolder(path, std::move(folder));
+}
+
+std::optional<LookFolder> LookFolder::Sub(const std::filesystem::path &name) const {
+    Descriptor folder(::openat(m_folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
+    if (!folder.IsOpen()) {
+        return std::nullopt;
+    }
+    return LookFolder(m_path / name, std::move(folder));
+}
+
+std::optional<LookFolder::Kind> LookFolder::KindOf(const std::filesystem::path &name) const {
+    struct stat status {};
+    if (::fstatat(m_folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return KindOfMode(status.st_mode);
+}
+
+std::vector<LookFolder::Entry> LookFolder::List() const {
+    std::vector<Entry> entries;
+    // Read straight from the descriptor, which stays this folder's: a large
+    // buffer takes a whole game's folder in one call.
+    alignas(dirent64) std::array<char, 32768> buffer;
+    for (;;) {
+        const ssize_t got = ::getdents64(m_folder.Get(), buffer.data(), buffer.size());
+        if (got <= 0) {
+            return entries;
+        }
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            std::memcpy(&entry, buffer.data() + at, offsetof(dirent64, d_name));
+            const char *name = buffer.data() + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+                continue;
+            }
+            Kind kind = entry.d_type == DT_DIR   ? Kind::Folder
+                        : entry.d_type == DT_LNK ? Kind::Link
+                        : entry.d_type == DT_REG ? Kind::File
+                                                 : Kind::Other;
+            // Some file systems leave the kind to a look of its own.
+            if (entry.d_type == DT_UNKNOWN) {
+                struct stat status {};
+                if (::fstatat(m_folder.Get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    continue;
+                }
+                kind = KindOfMode(status.st_mode);
+            }
+            entries.push_back({name, kind});
+        }
+    }
+}
+
+} // namespace varnholt

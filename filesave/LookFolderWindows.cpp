@@ -1,0 +1,58 @@
+#include "LookFolder.h"
+
+#include <system_error>
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+std::optional<LookFolder> LookFolder::Open(const fs::path &path) {
+    std::error_code error;
+    if (!fs::is_directory(path, error)) {
+        return std::nullopt;
+    }
+    return LookFolder(path);
+}
+
+std::optional<LookFolder> LookFolder::Sub(const fs::path &name) const {
+    const fs::path folder = m_path / name;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (error || status.type() != fs::file_type::directory) {
+        return std::nullopt;
+    }
+    return LookFolder(folder);
+}
+
+std::optional<LookFolder::Kind> LookFolder::KindOf(const fs::path &name) const {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(m_path / name, error);
+    if (error || !fs::exists(status)) {
+        return std::nullopt;
+    }
+    return fs::is_symlink(status)        ? Kind::Link
+           : fs::is_directory(status)    ? Kind::Folder
+           : fs::is_regular_file(status) ? Kind::File
+                                         : Kind::Other;
+}
+
+std::vector<LookFolder::Entry> LookFolder::List() const {
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator entry(m_path, fs::directory_options::skip_permission_denied, error),
+         end;
+         !error && entry != end; entry.increment(error)) {
+        // The listing's own kinds, which cost no look-up per entry.
+        std::error_code kindError;
+        const Kind kind = entry->is_symlink(kindError)        ? Kind::Link
+                          : entry->is_directory(kindError)    ? Kind::Folder
+                          : entry->is_regular_file(kindError) ? Kind::File
+                                                              : Kind::Other;
+        if (!kindError) {
+            entries.push_back({entry->path().filename(), kind});
+        }
+    }
+    return entries;
+}
+
+} // namespace varnholt

@@ -1,0 +1,123 @@
+#include "WorkApart.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#endif
+
+namespace varnholt {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(WorkApart, GivesEachMessageInOrderThenEnds) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        send("first");
+        send(std::string("\0with\nall bytes\xff", 16));
+        send("");
+        send(std::string(100000, 'x'));
+    });
+    ASSERT_TRUE(work);
+    const auto end = Clock::now() + 5s;
+    EXPECT_EQ(work->Next(end), std::optional<std::string>("first"));
+    EXPECT_EQ(work->Next(end), std::optional(std::string("\0with\nall bytes\xff", 16)));
+    EXPECT_EQ(work->Next(end), std::optional<std::string>(""));
+    EXPECT_EQ(work->Next(end), std::optional(std::string(100000, 'x')));
+    EXPECT_EQ(work->Next(end), std::nullopt);
+    EXPECT_TRUE(work->Ended());
+}
+
+TEST(WorkApart, GivesNothingYetWhileTheWorkGoesOn) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        std::this_thread::sleep_for(300ms);
+        send("late");
+    });
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->Next(Clock::now() + 20ms), std::nullopt);
+    EXPECT_FALSE(work->Ended());
+    EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("late"));
+}
+
+#ifndef _WIN32
+void Ignore(int) {}
+
+// A signal that arrives while the program waits (a timer's, a child's end)
+// does not cut the wait short.
+TEST(WorkApart, WaitsThroughASignal) {
+    struct sigaction alarm {};
+    alarm.sa_handler = Ignore;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGALRM, &alarm, &before), 0);
+    itimerval once{};
+    once.it_value.tv_usec = 50000;
+    ASSERT_EQ(setitimer(ITIMER_REAL, &once, nullptr), 0);
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        std::this_thread::sleep_for(300ms);
+        send("after the signal");
+    });
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("after the signal"));
+    sigaction(SIGALRM, &before, nullptr);
+}
+
+// Whether the other end of `pipe` is closed everywhere: its reader sees the end
+// at once.
+bool WriterClosed(int reader) {
+    pollfd readable{reader, POLLIN, 0};
+    char byte = 0;
+    return poll(&readable, 1, 1000) == 1 && read(reader, &byte, 1) == 0;
+}
+
+// Work left in a dead mount holds none of the program's descriptors open: not
+// those below the one it answers through, not those above, not the standard
+// streams (a caller reading the program's output to its end would wait for the
+// work).
+TEST(WorkApart, WorkHoldsNoneOfTheProgramsDescriptors) {
+    const int standardOutput = dup(STDOUT_FILENO);
+    ASSERT_GE(standardOutput, 0);
+    std::array<int, 2> below{};
+    std::array<int, 2> hole{};
+    std::array<int, 2> above{};
+    std::array<int, 2> output{};
+    ASSERT_EQ(pipe(below.data()), 0);
+    ASSERT_EQ(pipe(hole.data()), 0);
+    ASSERT_EQ(pipe(above.data()), 0);
+    ASSERT_EQ(pipe(output.data()), 0);
+    // The work's own pipe takes the lowest free numbers: between the two.
+    close(hole[0]);
+    close(hole[1]);
+    ASSERT_EQ(dup2(output[1], STDOUT_FILENO), STDOUT_FILENO);
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        std::this_thread::sleep_for(2s);
+        send("done");
+    });
+    dup2(standardOutput, STDOUT_FILENO);
+    close(standardOutput);
+    ASSERT_TRUE(work);
+    for (const std::array<int, 2> &pipe : {below, above, output}) {
+        close(pipe[1]);
+    }
+    EXPECT_TRUE(WriterClosed(below[0])) << "a descriptor below the work's is held";
+    EXPECT_TRUE(WriterClosed(above[0])) << "a descriptor above the work's is held";
+    EXPECT_TRUE(WriterClosed(output[0])) << "the standard output is held";
+    for (const std::array<int, 2> &pipe : {below, above, output}) {
+        close(pipe[0]);
+    }
+}
+#endif
+
+} // namespace
+} // namespace varnholt
