@@ -28,6 +28,20 @@ QString WhyNotTaken(ChosenPlace place, std::optional<bool> holdsGame) {
     return QStringLiteral("%1 does not hold %2.");
 }
 
+// Where the chooser opens: beside the remembered folder that lost the game,
+// where a moved or reinstalled copy is most often found; else the home folder.
+// Not near a remembered folder that did not answer: its share may be dead.
+std::filesystem::path StartingFolder(const ChooserHints &hints) {
+    if (hints.gone && hints.goneAnswered) {
+        const std::filesystem::path beside = hints.gone->parent_path();
+        if (!beside.empty() && beside != *hints.gone &&
+            LookAtChosen(beside) == ChosenPlace::Folder) {
+            return beside;
+        }
+    }
+    return PathOfText(QDir::homePath());
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const ChooserHints &hints) {
@@ -38,7 +52,7 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
     }
     const QString title =
         QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable);
-    std::filesystem::path start = PathOfText(QDir::homePath());
+    std::filesystem::path start = StartingFolder(hints);
     bool system = true;
     for (;;) {
         std::filesystem::path folder;

@@ -20,9 +20,10 @@ struct ChooserHints {
     bool goneAnswered = true;
 };
 
-// Asks the player for the game folder with a folder dialog that starts in the
-// home folder and shows hidden folders, until the folder chosen holds the
-// game's executable. Nothing when the player cancels.
+// Asks the player for the game folder with a folder dialog that starts beside
+// the folder that lost the game (else in the home folder) and shows hidden
+// folders, until the folder chosen holds the game's executable. Nothing when
+// the player cancels.
 [[nodiscard]] std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent = nullptr,
                                                                     const ChooserHints &hints = {});
 

@@ -244,7 +244,9 @@ void FindGameTest::rememberedEntryNotUsed() {
     const std::optional<fs::path> found = FindGameFolder().folder;
     fs::current_path(workingDirectory);
     QCOMPARE(found, std::optional<fs::path>(m_game.Path()));
-    QString chooser = ChooserIn(QDir::homePath());
+    // A folder that lost the game is most often found again beside where it was.
+    QString chooser =
+        ChooserIn(named ? Text(fs::path(entry->toStdString()).parent_path()) : QDir::homePath());
     if (named) {
         chooser += QStringLiteral(" note: The game folder %1 no longer holds SoF2MP.exe")
                        .arg(QDir::toNativeSeparators(*entry));
@@ -495,7 +497,7 @@ void FindGameTest::okAfterTheGameWentAsksForAnother() {
     Player player({m_game.Path()});
     Ok(form)->click();
     QCOMPARE(player.Seen(),
-             (QStringList{ChooserIn(QDir::homePath()) +
+             (QStringList{ChooserIn(Text(gone.Path().parent_path())) +
                               QStringLiteral(" note: The game folder %1 no longer holds SoF2MP.exe")
                                   .arg(Shown(gone.Path())),
                           Saved(m_game.Path())}));

@@ -97,6 +97,8 @@ private slots:
     void screenReaderNames();
     void chosenPathsChecked_data();
     void chosenPathsChecked();
+    void opensBesideTheFolderThatLostTheGame_data();
+    void opensBesideTheFolderThatLostTheGame();
     void sleepingShareNeverWaited();
 };
 
@@ -545,6 +547,52 @@ void GameFolderChooserTest::chosenPathsChecked() {
         QCOMPARE(chosen, root / result.toStdString());
         QVERIFY(warnings.isEmpty());
     }
+}
+
+// A remembered folder that lost the game was most often moved or reinstalled
+// beside where it was: the chooser opens there, unless it did not answer.
+void GameFolderChooserTest::opensBesideTheFolderThatLostTheGame_data() {
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("opensIn");
+    QTest::newRow("no remembered folder") << QString() << true << "";
+    QTest::newRow("it holds the game no more") << "a/b" << true << "a";
+    QTest::newRow("it is gone, its parent stays") << "a/removed" << true << "a";
+    QTest::newRow("it and its parent are gone") << "x/removed" << true << "";
+    QTest::newRow("it did not answer") << "a/b" << false << "";
+}
+
+void GameFolderChooserTest::opensBesideTheFolderThatLostTheGame() {
+    QFETCH(QString, gone);
+    QFETCH(bool, answered);
+    QFETCH(QString, opensIn);
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    MakeTree(root);
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", root.c_str());
+    ChooserHints hints;
+    if (!gone.isEmpty()) {
+        hints.gone = root / gone.toStdString();
+    }
+    hints.goneAnswered = answered;
+    std::optional<fs::path> openedIn;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible() &&
+            modal->objectName() == QLatin1String("GameFolderChooser")) {
+            auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
+            openedIn = chooser->Directory();
+            chooser->reject();
+        }
+    });
+    answer.start(20);
+    const std::optional<fs::path> chosen = ChooseGameFolder(nullptr, hints);
+    answer.stop();
+    qputenv("HOME", home);
+    QVERIFY(!chosen);
+    QCOMPARE(openedIn, opensIn.isEmpty() ? root : root / opensIn.toStdString());
 }
 
 // In a share whose every look sleeps, the chooser says so while the window
