@@ -22,7 +22,9 @@ std::optional<WorkApart> WorkApart::Start(std::function<void(const Send &)> work
         // A thread waiting on a network share does not keep a Windows process
         // from ending.
         std::thread([shared, work = std::move(work)] {
-            work([&shared](std::string_view message) {
+            // Holds the state itself: the work may keep a copy of it on threads
+            // of its own that outlive this one.
+            work([shared](std::string_view message) {
                 const std::lock_guard lock(shared->mutex);
                 shared->messages.emplace_back(message);
                 shared->sent.notify_all();

@@ -51,7 +51,23 @@ TEST(WorkApart, GivesNothingYetWhileTheWorkGoesOn) {
     EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("late"));
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// On Windows the work is a thread, and threads the work started may outlive
+// it with a copy of its Send (the search's walk of a place given up on): what
+// they send later still arrives, and sending touches nothing the ended thread
+// held.
+TEST(WorkApart, ACopyOfSendOutlivesTheWork) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        std::thread([later = send] {
+            std::this_thread::sleep_for(300ms);
+            later("after the work");
+        }).detach();
+    });
+    ASSERT_TRUE(work);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(work->Next(Clock::now()), std::optional<std::string>("after the work"));
+}
+#else
 void Ignore(int) {}
 
 // A signal that arrives while the program waits (a timer's, a child's end)
