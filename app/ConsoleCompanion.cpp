@@ -4,6 +4,8 @@
 // answers at the prompt, before the next one. Runs varnholt.exe from its own
 // folder with the same arguments and the same standard handles, waits for it
 // and ends with its status.
+#include "ProgramFile.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -13,18 +15,9 @@ namespace {
 
 // varnholt.exe beside this program, whatever this one is named.
 std::wstring Program() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < name.size()) {
-            name.resize(length);
-            break;
-        }
-        name.resize(name.size() * 2);
+    const std::wstring name = varnholt::ProgramFile().native();
+    if (name.empty()) {
+        return {};
     }
     return name.substr(0, name.find_last_of(L"\\/") + 1) + L"varnholt.exe";
 }
