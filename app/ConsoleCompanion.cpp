@@ -5,8 +5,7 @@
 // folder with the same arguments and the same standard handles, waits for it
 // and ends with its status.
 #include "ProgramFile.h"
-
-#include <windows.h>
+#include "RunProgram.h"
 
 #include <cstdio>
 #include <string>
@@ -27,25 +26,11 @@ std::wstring Program() {
 int wmain() {
     const std::wstring program = Program();
     // The command line as typed, so that the usage names the program as the player did.
-    std::wstring commandLine = GetCommandLineW();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &process) == 0) {
-        const DWORD error = GetLastError();
+    const varnholt::ProgramRun run = varnholt::RunWithOwnCommandLine(program);
+    if (!run.started) {
         std::fwprintf(stderr, L"ERROR: %ls could not be started (Windows error %lu).\n",
-                      program.c_str(), error);
+                      program.c_str(), run.error);
         return 1;
     }
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(status);
+    return static_cast<int>(run.status);
 }
