@@ -4,7 +4,8 @@
 // answers at the prompt, before the next one. Runs varnholt.exe from its own
 // folder with the same arguments and the same standard handles, waits for it
 // and ends with its status.
-#include <windows.h>
+#include "ProgramFile.h"
+#include "RunProgram.h"
 
 #include <cstdio>
 #include <string>
@@ -13,18 +14,9 @@ namespace {
 
 // varnholt.exe beside this program, whatever this one is named.
 std::wstring Program() {
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < name.size()) {
-            name.resize(length);
-            break;
-        }
-        name.resize(name.size() * 2);
+    const std::wstring name = varnholt::ProgramFile().native();
+    if (name.empty()) {
+        return {};
     }
     return name.substr(0, name.find_last_of(L"\\/") + 1) + L"varnholt.exe";
 }
@@ -34,25 +26,11 @@ std::wstring Program() {
 int wmain() {
     const std::wstring program = Program();
     // The command line as typed, so that the usage names the program as the player did.
-    std::wstring commandLine = GetCommandLineW();
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &process) == 0) {
-        const DWORD error = GetLastError();
+    const varnholt::ProgramRun run = varnholt::RunWithOwnCommandLine(program);
+    if (!run.started) {
         std::fwprintf(stderr, L"ERROR: %ls could not be started (Windows error %lu).\n",
-                      program.c_str(), error);
+                      program.c_str(), run.error);
         return 1;
     }
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(status);
+    return static_cast<int>(run.status);
 }

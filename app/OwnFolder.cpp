@@ -1,15 +1,12 @@
 #include "OwnFolder.h"
 
 #include "GameFolder.h"
+#include "ProgramFile.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace varnholt {
 
@@ -32,25 +29,14 @@ std::wstring ModuleFolder(std::wstring_view modulePath) {
 }
 
 std::filesystem::path ProgramFolder() {
+    const std::filesystem::path program = ProgramFile();
 #ifdef _WIN32
-    // Long paths do not fit MAX_PATH; a cut name fills the buffer exactly.
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < name.size()) {
-            name.resize(length);
-            return std::filesystem::path(ModuleFolder(name));
-        }
-        name.resize(name.size() * 2);
+    if (program.empty()) {
+        return {};
     }
+    return std::filesystem::path(ModuleFolder(program.native()));
 #else
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
+    return program.parent_path();
 #endif
 }
 

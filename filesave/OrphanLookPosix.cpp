@@ -1,5 +1,6 @@
 #include "OrphanLook.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,25 @@
 #include <climits>
 
 namespace varnholt {
+
+namespace {
+
+// The standard streams too are the program's: a terminal's, or the pipe a
+// caller reads to its end, which a process left in a dead mount would keep open.
+void StandardStreamsToNothing() {
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0) {
+        return;
+    }
+    for (int stream = 0; stream <= 2; ++stream) {
+        ::dup2(nothing, stream);
+    }
+    if (nothing > 2) {
+        ::close(nothing);
+    }
+}
+
+} // namespace
 
 bool RunOrphanLook(int answer, const std::function<void()> &look) {
     const pid_t child = ::fork();
@@ -18,6 +38,7 @@ bool RunOrphanLook(int answer, const std::function<void()> &look) {
         // program's (the display's above all) open.
         ::close_range(3, static_cast<unsigned>(answer) - 1, 0);
         ::close_range(static_cast<unsigned>(answer) + 1, UINT_MAX, 0);
+        StandardStreamsToNothing();
         look();
         ::_exit(0);
     }

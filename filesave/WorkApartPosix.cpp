@@ -1,5 +1,7 @@
 #include "WorkApart.h"
 
+#include "OrphanLook.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -42,21 +44,6 @@ void SendTo(int descriptor, std::string_view message) {
     // No one reads any more: the program has gone on, and so may the work.
     if (!WriteAll(descriptor, framed)) {
         ::_exit(1);
-    }
-}
-
-// The standard streams too are the program's: a terminal's, or the pipe a
-// caller reads to its end, which a process left in a dead mount would keep open.
-void StandardStreamsToNothing() {
-    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nothing < 0) {
-        return;
-    }
-    for (int stream = 0; stream <= 2; ++stream) {
-        ::dup2(nothing, stream);
-    }
-    if (nothing > 2) {
-        ::close(nothing);
     }
 }
 
@@ -107,29 +94,13 @@ std::optional<WorkApart> WorkApart::Start(std::function<void(const Send &)> work
     if (::pipe2(answers, O_CLOEXEC) != 0) {
         return std::nullopt;
     }
-    // The work is done by a grandchild: the child ends at once and is reaped
-    // here, so that work left behind leaves no zombie; the grandchild, an
-    // orphan, is reaped by the system when it ends.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::fork() != 0) {
-            ::_exit(0);
-        }
-        // Only the answers' end stays open: a process left in a dead mount must
-        // hold no connection of the program's (the display's above all) open.
-        ::close_range(3, static_cast<unsigned>(answers[1]) - 1, 0);
-        ::close_range(static_cast<unsigned>(answers[1]) + 1, UINT_MAX, 0);
-        StandardStreamsToNothing();
-        const int to = answers[1];
-        work([to](std::string_view message) { SendTo(to, message); });
-        ::_exit(0);
-    }
-    ::close(answers[1]);
-    if (child < 0) {
+    const int to = answers[1];
+    const bool started = RunOrphanLook(
+        to, [&work, to] { work([to](std::string_view message) { SendTo(to, message); }); });
+    ::close(to);
+    if (!started) {
         ::close(answers[0]);
         return std::nullopt;
-    }
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     return WorkApart(std::make_shared<State>(answers[0]));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "FolderLister.h"
+
 #include <QDateTime>
 #include <QObject>
 
@@ -19,12 +20,11 @@ struct ListedFolder {
     QDateTime modified;
 };
 
-// The folders in a folder, read away from the window: a look that a folder on
-// a share that has stopped answering keeps waiting is simply given up with
-// this object, and nothing ever waits for it (on Linux it runs in a child
-// process that holds none of the program's descriptors, as AnswerWithin's
-// questions do; on Windows on a thread of its own). Links to folders count as
-// folders; everything else in the folder is left out.
+// The folders in a folder, read away from the window by filesave's
+// FolderLister: a look that a folder on a share that has stopped answering
+// keeps waiting is simply given up with this object, and nothing ever waits
+// for it. Links to folders count as folders; everything else in the folder is
+// left out.
 class FolderListing : public QObject {
     Q_OBJECT
 
@@ -43,21 +43,17 @@ signals:
     void Changed();
 
 private:
+    void Collect();
     void Finish();
 
     std::filesystem::path m_folder;
     std::vector<ListedFolder> m_folders;
     bool m_ended = false;
+    std::unique_ptr<FolderLister> m_lister;
 #ifdef Q_OS_WIN
-    struct Shared;
-    void Collect();
-    std::shared_ptr<Shared> m_shared;
     QTimer *m_poll = nullptr;
 #else
-    void ReadAnswer();
-    int m_answer = -1;
     QSocketNotifier *m_notifier = nullptr;
-    QByteArray m_pending;
 #endif
 };
 

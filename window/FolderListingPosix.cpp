@@ -1,149 +1,20 @@
 #include "FolderListing.h"
 
-#include "OrphanLook.h"
-
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdint>
-#include <cstring>
-#include <string>
-
 namespace varnholt {
-
-namespace {
-
-// Each folder is written as its modification time (8 bytes, seconds since the
-// epoch) then its name and a NUL, as soon as it is seen, so that a link into
-// a dead mount late in the folder holds back nothing before it.
-constexpr std::size_t kTimeBytes = sizeof(std::int64_t);
-
-bool WriteAll(int out, const char *bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(out, bytes, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Runs in the forked child, so it uses system calls alone, no allocation.
-[[noreturn]] void ListInto(const char *folder, int out) {
-    const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        ::_exit(1);
-    }
-    alignas(dirent64) char entries[16384];
-    char record[kTimeBytes + NAME_MAX + 2];
-    for (;;) {
-        const ssize_t read = ::getdents64(dir, entries, sizeof entries);
-        if (read <= 0) {
-            ::_exit(read == 0 ? 0 : 1);
-        }
-        for (ssize_t at = 0; at < read;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(entries + at);
-            at += entry->d_reclen;
-            const char *name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-                (entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
-                 entry->d_type != DT_UNKNOWN)) {
-                continue;
-            }
-            struct stat status {};
-            if (::fstatat(dir, name, &status, 0) != 0 || !S_ISDIR(status.st_mode)) {
-                continue;
-            }
-            const std::int64_t modified = status.st_mtim.tv_sec;
-            const std::size_t length = std::strlen(name);
-            std::memcpy(record, &modified, kTimeBytes);
-            std::memcpy(record + kTimeBytes, name, length + 1);
-            if (!WriteAll(out, record, kTimeBytes + length + 1)) {
-                ::_exit(1);
-            }
-        }
-    }
-}
-
-} // namespace
 
 FolderListing::FolderListing(std::filesystem::path folder, QObject *parent)
     : QObject(parent)
-    , m_folder(std::move(folder)) {
-    int answer[2];
-    if (::pipe2(answer, O_CLOEXEC) != 0) {
+    , m_folder(std::move(folder))
+    , m_lister(std::make_unique<FolderLister>(m_folder)) {
+    if (m_lister->Descriptor() < 0) {
         QTimer::singleShot(0, this, &FolderListing::Finish);
         return;
     }
-    const bool started =
-        RunOrphanLook(answer[1], [this, &answer] { ListInto(m_folder.c_str(), answer[1]); });
-    ::close(answer[1]);
-    if (!started) {
-        ::close(answer[0]);
-        QTimer::singleShot(0, this, &FolderListing::Finish);
-        return;
-    }
-    m_answer = answer[0];
-    ::fcntl(m_answer, F_SETFL, ::fcntl(m_answer, F_GETFL) | O_NONBLOCK);
-    m_notifier = new QSocketNotifier(m_answer, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &FolderListing::ReadAnswer);
-}
-
-FolderListing::~FolderListing() {
-    // Never waits: a look still stuck in a dead mount ends whenever it can,
-    // on a write into a pipe no one reads.
-    if (m_answer >= 0) {
-        ::close(m_answer);
-    }
-}
-
-void FolderListing::ReadAnswer() {
-    char bytes[8192];
-    bool more = false;
-    bool end = false;
-    for (;;) {
-        const ssize_t read = ::read(m_answer, bytes, sizeof bytes);
-        if (read > 0) {
-            m_pending.append(bytes, read);
-            continue;
-        }
-        end = read == 0 || (errno != EAGAIN && errno != EINTR);
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        break;
-    }
-    for (;;) {
-        const qsizetype nul = m_pending.indexOf('\0', static_cast<qsizetype>(kTimeBytes));
-        if (m_pending.size() <= static_cast<qsizetype>(kTimeBytes) || nul < 0) {
-            break;
-        }
-        std::int64_t modified = 0;
-        std::memcpy(&modified, m_pending.constData(), kTimeBytes);
-        const auto nameStart = static_cast<qsizetype>(kTimeBytes);
-        m_folders.push_back({std::string(m_pending.constData() + nameStart,
-                                         static_cast<std::size_t>(nul - nameStart)),
-                             QDateTime::fromSecsSinceEpoch(modified)});
-        m_pending.remove(0, nul + 1);
-        more = true;
-    }
-    if (end) {
-        Finish();
-    } else if (more) {
-        emit Changed();
-    }
+    m_notifier = new QSocketNotifier(m_lister->Descriptor(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &FolderListing::Collect);
 }
 
 void FolderListing::Finish() {
@@ -152,10 +23,7 @@ void FolderListing::Finish() {
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
-    if (m_answer >= 0) {
-        ::close(m_answer);
-        m_answer = -1;
-    }
+    m_lister.reset();
     m_ended = true;
     emit Changed();
 }

@@ -220,6 +220,16 @@ void KillAtRandom(pid_t child, std::chrono::microseconds span) {
     Wait(child);
 }
 
+void ResetOldMenu(const WorkFolder &work, const Game &game, bool inPlace) {
+    const fs::path second = work.Path() / "second.menu";
+    fs::remove(second);
+    fs::remove_all(work.State() / "varnholt");
+    WriteBytes(game.menu, kOld);
+    if (inPlace) {
+        fs::create_hard_link(game.menu, second);
+    }
+}
+
 long FilesBeside(const Game &game) {
     long count = 0;
     for (const auto &entry : fs::directory_iterator(game.ui)) {

@@ -77,6 +77,11 @@ struct Game {
 // Its menu folder owned by `uiOwner` with `uiMode`.
 [[nodiscard]] Game MakeGame(const std::filesystem::path &work, Account uiOwner, mode_t uiMode);
 
+// The old menu back before a round, with no state left of an earlier save;
+// with `inPlace`, a second name linked to the menu, so that saves write it in
+// place behind the journal.
+void ResetOldMenu(const WorkFolder &work, const Game &game, bool inPlace);
+
 // The names beside the menu other than its .bak.
 [[nodiscard]] long FilesBeside(const Game &game);
 

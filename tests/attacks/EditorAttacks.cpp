@@ -48,15 +48,7 @@ enum Ended { kSaved = 0, kAsked = 1, kOther = 2 };
 Report LockFreeEditor(EditorKind editor, bool inPlace, long rounds) {
     WorkFolder work;
     const Game game = MakeGame(work.Path(), kRoot, 0755);
-    const fs::path second = work.Path() / "second.menu";
-    const auto prepare = [&] {
-        fs::remove(second);
-        fs::remove_all(work.State() / "varnholt");
-        WriteBytes(game.menu, kOld);
-        if (inPlace) {
-            fs::create_hard_link(game.menu, second);
-        }
-    };
+    const auto prepare = [&] { ResetOldMenu(work, game, inPlace); };
     // The child says when its save starts, so that the edit falls within it.
     const auto save = [&](int started) {
         const FileState expected = ReadRadioMenu(game.folder).file;

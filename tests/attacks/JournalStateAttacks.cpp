@@ -100,13 +100,7 @@ Report ShortenedEdits(long rounds) {
 Report KillThenEdit(long kills) {
     WorkFolder work;
     const Game game = MakeGame(work.Path(), kRoot, 0755);
-    const fs::path second = work.Path() / "second.menu";
-    const auto prepare = [&] {
-        fs::remove(second);
-        fs::remove_all(work.State() / "varnholt");
-        WriteBytes(game.menu, kOld);
-        fs::create_hard_link(game.menu, second); // saved in place
-    };
+    const auto prepare = [&] { ResetOldMenu(work, game, /*inPlace=*/true); };
     const auto save = [&] {
         return Spawn(kRoot, work.State(), [&] { return SaveTimes(game.folder, kShorter, 1); });
     };

@@ -4,6 +4,7 @@
 # its proportions kept, and still works. Under wine, as varnholt.exe, with
 # the scaling set as Windows sets it, in dots per inch (168 and 192).
 . "$(dirname "$0")/wine-session.sh"
+. "$(dirname "$0")/../e2e/fitted-window-check.sh"
 : >"$game/SoF2MP.exe"
 SCREEN_SIZE=1920x1080
 start_display
@@ -13,18 +14,6 @@ for case in "1.75 168" "2 192"; do
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${case#* }" /f >/dev/null 2>&1
     rm -f "$menu"
     start_program
-    size="$(xwininfo -id "$main_window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
-    width="${size%x*}"
-    height="${size#*x}"
-    [ "$height" -le 1080 ] || fail "at $factor the window is $size, taller than the screen"
-    # Fitted, not shrunk further: within the room kept for a frame.
-    [ "$height" -ge 980 ] || fail "at $factor the window is $size, smaller than it need be"
-    # 259 x 633 kept, to within a pixel of rounding at either side.
-    ratio_off=$((width * 633 - height * 259))
-    [ "${ratio_off#-}" -le 1300 ] || fail "at $factor the window is $size, not in the design's proportions"
-    keys Return
-    press_ok_on_box Varnholt
-    same_bytes "$FIXTURES/default.menu" "$menu"
-    quit_program
+    check_fitted_window "$factor"
 done
 echo PASS

@@ -3,18 +3,13 @@
 # chooser and a save leave nothing in the registry but the program's own key
 # (no key of the toolkit's file dialog, no key of Steam's opened for writing).
 . "$(dirname "$0")/wine-session.sh"
-: >"$game/SoF2MP.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
-start_display
-start_wine
+start_wine_session
 
 (cd "$elsewhere" && exec wine "$PROGRAM" --find-game) >"$work/program.log" 2>&1 &
 app_pid=$!
 wait_for_window '^Choose the SoF2 game folder' "the folder chooser"
 keys ctrl+a
-# Windows' folder picker takes the path in Windows' separators.
-xdotool type --delay 10 "Z:$(echo "$game" | tr / '\\')"
+xdotool type --delay 10 "$(windows_path "$game")"
 keys Return
 wait_for_main_window
 keys Return

@@ -3,13 +3,9 @@
 # "Start in", a command prompt elsewhere), works on its own folder: the save
 # lands there and nothing is written where it was started.
 . "$(dirname "$0")/wine-session.sh"
-: >"$game/SoF2MP.exe"
 cp "$PROGRAM" "$game/varnholt.exe"
 PROGRAM="$game/varnholt.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
-start_display
-start_wine
+start_wine_session
 start_program "$elsewhere"
 keys Return
 press_ok_on_box Varnholt

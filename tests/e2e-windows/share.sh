@@ -5,11 +5,7 @@
 # the next start; and the program itself started from the share works on its
 # own folder there.
 . "$(dirname "$0")/wine-session.sh"
-: >"$game/SoF2MP.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
-start_display
-start_wine
+start_wine_session
 mkdir -p "$WINEPREFIX/dosdevices/unc/nas"
 ln -s "$work" "$WINEPREFIX/dosdevices/unc/nas/games"
 share='\\nas\games\game'

@@ -4,15 +4,8 @@
 # picker again, a folder without the game typed there is refused and the
 # picker opens again, and the game folder typed then is saved into.
 . "$(dirname "$0")/wine-session.sh"
-: >"$game/SoF2MP.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
-start_display
-start_wine
+start_wine_session
 
-windows_path() {
-    echo "Z:$1" | tr / '\\'
-}
 pick() {
     wait_for_window '^Choose the SoF2 game folder' "the folder picker"
     xdotool type --delay 10 "$(windows_path "$1")"

@@ -3,11 +3,7 @@
 # "C:\Games\SoF2\", which Windows' rules hand over as C:\Games\SoF2" (\" is a
 # quote there): the program opens on that folder and saves into it.
 . "$(dirname "$0")/wine-session.sh"
-: >"$game/SoF2MP.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
-start_display
-start_wine
+start_wine_session
 printf '"%s" "%s\\"\r\n' "$(winepath -w "$PROGRAM")" "$(winepath -w "$game")" >"$elsewhere/open-game.bat"
 (cd "$elsewhere" && exec wine cmd /c open-game.bat) >"$work/program.log" 2>&1 &
 app_pid=$!

@@ -44,6 +44,19 @@ start_wine() {
         fail "wine could not start: $(last_lines "$work/wineboot.log")"
 }
 
+# The usual set-up: the game folder and a folder elsewhere (game_and_elsewhere),
+# the display and wine.
+start_wine_session() {
+    game_and_elsewhere
+    start_display
+    start_wine
+}
+
+# A folder's path as Windows' folder picker takes it typed: Z: and backslashes.
+windows_path() {
+    echo "Z:$1" | tr / '\\'
+}
+
 # Starts the program in folder $1 (by default the game folder) with the
 # remaining arguments, and waits for its window.
 start_program() {

@@ -4,13 +4,9 @@
 # goes straight there. Cancel leaves the working directory, whose save is then
 # remembered. A plain start ignores what is remembered.
 . "$(dirname "$0")/session.sh"
-# A home without Steam or wine, so that nothing is found and the chooser opens.
-HOME="$work/home"
-export HOME
-mkdir "$HOME"
-: >"$game/SoF2MP.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
+# Nothing is found, so the chooser opens.
+empty_home
+game_and_elsewhere
 start_display
 
 launch "$elsewhere" --find-game

@@ -8,12 +8,8 @@
 # folder it was started in, as Cancel in the own chooser does, and OK there
 # asks the portal again, over the window.
 . "$(dirname "$0")/session.sh"
-HOME="$work/home"
-export HOME
-mkdir "$HOME"
-: >"$game/SoF2MP.exe"
-elsewhere="$work/elsewhere"
-mkdir "$elsewhere"
+empty_home
+game_and_elsewhere
 start_display
 start_session_bus
 

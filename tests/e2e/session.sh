@@ -54,6 +54,21 @@ start_display() {
     start_private_display "$work" || fail "no display"
 }
 
+# A home without Steam or wine, so that a search finds nothing.
+empty_home() {
+    HOME="$work/home"
+    export HOME
+    mkdir "$HOME"
+}
+
+# The game's executable in the game folder, and an empty folder ($elsewhere)
+# to start the program from.
+game_and_elsewhere() {
+    : >"$game/SoF2MP.exe"
+    elsewhere="$work/elsewhere"
+    mkdir "$elsewhere"
+}
+
 # A private session bus, for tests that talk to the program over D-Bus.
 start_session_bus() {
     dbus-daemon --session --fork --print-address=4 --print-pid=5 4>"$work/bus" 5>"$work/bus.pid"

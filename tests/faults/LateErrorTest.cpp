@@ -284,6 +284,12 @@ namespace fs = std::filesystem;
 const fs::path &kMenu = test::kMenuFile;
 // A whole menu of this program's, which a save replaces without keeping a copy.
 const std::string kOldMenu = test::Fixture("default-all-chosen.menu");
+// A save of a hand-made menu whose copy could not be written whole.
+const std::string kCopyNotKeptMessage =
+    "Could not save " + kMenu.string() +
+    ": the current menu was not written by this program, and it could not be kept as " +
+    (fs::path(kMenu) += ".bak").string() +
+    " (Input/output error).\nThe radio menu was not changed.";
 
 class LateErrors : public testing::Test {
 protected:
@@ -338,12 +344,7 @@ TEST_F(LateErrors, AFailedCloseOfTheCopyFailsTheSave) {
     m_game.WriteFile(kMenu, "a hand-made menu\n");
     const std::string before = m_game.Snapshot();
     g_failWrittenCloses = true;
-    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message,
-              "Could not save " + kMenu.string() +
-                  ": the current menu was not written by this program, and it could not be kept "
-                  "as " +
-                  (fs::path(kMenu) += ".bak").string() +
-                  " (Input/output error).\nThe radio menu was not changed.");
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).message, kCopyNotKeptMessage);
     EXPECT_EQ(m_game.Snapshot(), before);
 }
 
@@ -590,12 +591,7 @@ TEST_F(LateErrors, WithoutHardLinksACopyThatFailsHalfWayIsRemoved) {
     g_failFileFlushes = true;
     g_fileFlushesToPass = 1; // the temporary file's
     const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
-    EXPECT_EQ(outcome.message,
-              "Could not save " + kMenu.string() +
-                  ": the current menu was not written by this program, and it could not be kept "
-                  "as " +
-                  (fs::path(kMenu) += ".bak").string() +
-                  " (Input/output error).\nThe radio menu was not changed.");
+    EXPECT_EQ(outcome.message, kCopyNotKeptMessage);
     EXPECT_EQ(m_game.Snapshot(), before);
 }
 

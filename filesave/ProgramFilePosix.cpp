@@ -1,0 +1,13 @@
+#include "ProgramFile.h"
+
+#include <system_error>
+
+namespace varnholt {
+
+std::filesystem::path ProgramFile() {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program;
+}
+
+} // namespace varnholt

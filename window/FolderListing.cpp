@@ -1,0 +1,23 @@
+#include "FolderListing.h"
+
+#include <utility>
+
+namespace varnholt {
+
+FolderListing::~FolderListing() = default;
+
+void FolderListing::Collect() {
+    std::vector<FolderEntry> read;
+    const bool ended = m_lister->Take(read);
+    for (FolderEntry &folder : read) {
+        m_folders.push_back(
+            {std::move(folder.name), QDateTime::fromSecsSinceEpoch(folder.modified)});
+    }
+    if (ended) {
+        Finish();
+    } else if (!read.empty()) {
+        emit Changed();
+    }
+}
+
+} // namespace varnholt
