@@ -65,9 +65,24 @@ void StandardStreamsToNothing() {
 struct WorkApart::State {
     State(const State &) = delete;
     State &operator=(const State &) = delete;
-    explicit State(int from)
-        : answers(from) {}
-    ~State() { ::close(answers); }
+    State(int from, pid_t forker)
+        : answers(from)
+        , between(forker) {}
+    ~State() {
+        Reap();
+        ::close(answers);
+    }
+
+    // The child between the program and the work: it only starts the work and
+    // ends, so this never waits long. Reaped when the program first asks for
+    // news, not at the start, where the wait would hold up the program's own.
+    void Reap() {
+        if (between > 0) {
+            while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            between = -1;
+        }
+    }
 
     // The next whole message received, taken out of `received`.
     std::optional<std::string> Take() {
@@ -98,6 +113,7 @@ struct WorkApart::State {
     }
 
     int answers;
+    pid_t between;
     std::string received;
     bool ended = false;
 };
@@ -108,8 +124,8 @@ std::optional<WorkApart> WorkApart::Start(std::function<void(const Send &)> work
         return std::nullopt;
     }
     // The work is done by a grandchild: the child ends at once and is reaped
-    // here, so that work left behind leaves no zombie; the grandchild, an
-    // orphan, is reaped by the system when it ends.
+    // by the program (State::Reap), so that work left behind leaves no zombie;
+    // the grandchild, an orphan, is reaped by the system when it ends.
     const pid_t child = ::fork();
     if (child == 0) {
         if (::fork() != 0) {
@@ -129,13 +145,12 @@ std::optional<WorkApart> WorkApart::Start(std::function<void(const Send &)> work
         ::close(answers[0]);
         return std::nullopt;
     }
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return WorkApart(std::make_shared<State>(answers[0]));
+    return WorkApart(std::make_shared<State>(answers[0], child));
 }
 
 std::optional<std::string> WorkApart::Next(std::chrono::steady_clock::time_point until) {
     State &state = *m_state;
+    state.Reap();
     for (;;) {
         if (std::optional<std::string> message = state.Take()) {
             return message;
