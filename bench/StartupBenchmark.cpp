@@ -1,14 +1,16 @@
 // Start-up of the program against a bare dialog with the same controls, side by
 // side in one run: time to map the window, time to its first paint and peak
 // memory. The two are started in turn (ABBA order, so a drift of the machine
-// falls on both alike), each pinned to the same CPU, in a game folder holding a
-// saved voice manager menu. The X server tells the times: the map is its
-// MapNotify, the first paint the first Damage on the mapped window, so neither
-// program is changed to be measured. Peak memory is the process's maximum
-// resident set once its first paint has been out for a moment.
+// falls on both alike), each pinned to the same CPU (or, given `all`, free to
+// run on every CPU, as on a player's machine), in a game folder holding a
+// saved voice manager menu. Given `cold`, the system's caches are dropped
+// before each start (as root), so that both read everything from the disk. The X server tells the
+// times: the map is its MapNotify, the first paint the first Damage on the mapped window, so
+// neither program is changed to be measured. Peak memory is the process's maximum resident set once
+// its first paint has been out for a moment.
 //
-// Usage: varnholt_startup_benchmark RUNS CPU PROGRAM BARE_DIALOG [ARGUMENT...]
-// (DISPLAY set); the arguments go to the program alone.
+// Usage: varnholt_startup_benchmark RUNS CPU|all [cold] PROGRAM BARE_DIALOG
+// [ARGUMENT...] (DISPLAY set); the arguments go to the program alone.
 #include "WriteRadioMenu.h"
 
 #include "TestFolder.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -49,6 +52,20 @@ const varnholt::MenuChoices kSavedMenu{
 // Long enough for anything a program does right after its first paint.
 constexpr auto kSettle = std::chrono::milliseconds(150);
 constexpr int kTimeoutMs = 10'000;
+// Every CPU, in place of one.
+constexpr int kAllCpus = -1;
+
+// Written back and dropped: the next start reads its libraries, fonts and
+// folders from the disk.
+void DropCaches() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    if (!drop) {
+        throw std::runtime_error("cannot drop the caches (not root?)");
+    }
+}
 
 struct Sample {
     double mapMs;
@@ -87,7 +104,10 @@ public:
 
     // Starts `program` in `folder` on `cpu` and watches it until its first paint.
     [[nodiscard]] Sample Measure(const fs::path &program, const fs::path &folder, int cpu,
-                                 const std::vector<char *> &arguments = {}) {
+                                 bool cold, const std::vector<char *> &arguments = {}) {
+        if (cold) {
+            DropCaches();
+        }
         const Clock::time_point start = Clock::now();
         const pid_t child = fork();
         if (child < 0) {
@@ -96,7 +116,13 @@ public:
         if (child == 0) {
             cpu_set_t cpus;
             CPU_ZERO(&cpus);
-            CPU_SET(cpu, &cpus);
+            if (cpu == kAllCpus) {
+                for (long each = 0; each < ::sysconf(_SC_NPROCESSORS_ONLN); ++each) {
+                    CPU_SET(each, &cpus);
+                }
+            } else {
+                CPU_SET(cpu, &cpus);
+            }
             if (sched_setaffinity(0, sizeof cpus, &cpus) != 0 || chdir(folder.c_str()) != 0) {
                 _exit(127);
             }
@@ -202,16 +228,19 @@ void PrintRow(const char *what, double program, double bare, const char *unit) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: %s RUNS CPU PROGRAM BARE_DIALOG [ARGUMENT...]\n", argv[0]);
+    const bool cold = argc > 3 && std::string(argv[3]) == "cold";
+    const int first = cold ? 4 : 3;
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: %s RUNS CPU|all [cold] PROGRAM BARE_DIALOG [ARGUMENT...]\n",
+                     argv[0]);
         return 2;
     }
     try {
         const int runs = std::stoi(argv[1]);
-        const int cpu = std::stoi(argv[2]);
-        const fs::path program = fs::absolute(argv[3]);
-        const fs::path bare = fs::absolute(argv[4]);
-        const std::vector<char *> arguments(argv + 5, argv + argc);
+        const int cpu = std::string(argv[2]) == "all" ? kAllCpus : std::stoi(argv[2]);
+        const fs::path program = fs::absolute(argv[first]);
+        const fs::path bare = fs::absolute(argv[first + 1]);
+        const std::vector<char *> arguments(argv + first + 2, argv + argc);
 
         varnholt::test::TestFolder game;
         game.AddGameExecutable();
@@ -222,22 +251,24 @@ int main(int argc, char *argv[]) {
 
         Probe probe;
         // Warm the page cache and the font caches before anything counts.
-        (void)probe.Measure(program, game.Path(), cpu, arguments);
-        (void)probe.Measure(bare, game.Path(), cpu);
+        (void)probe.Measure(program, game.Path(), cpu, false, arguments);
+        (void)probe.Measure(bare, game.Path(), cpu, false);
 
         Series programRuns;
         Series bareRuns;
         for (int run = 0; run < runs; ++run) {
             if (run % 2 == 0) {
-                programRuns.Add(probe.Measure(program, game.Path(), cpu, arguments));
-                bareRuns.Add(probe.Measure(bare, game.Path(), cpu));
+                programRuns.Add(probe.Measure(program, game.Path(), cpu, cold, arguments));
+                bareRuns.Add(probe.Measure(bare, game.Path(), cpu, cold));
             } else {
-                bareRuns.Add(probe.Measure(bare, game.Path(), cpu));
-                programRuns.Add(probe.Measure(program, game.Path(), cpu, arguments));
+                bareRuns.Add(probe.Measure(bare, game.Path(), cpu, cold));
+                programRuns.Add(probe.Measure(program, game.Path(), cpu, cold, arguments));
             }
         }
 
-        std::printf("start-up, lower quartile of %d interleaved runs on CPU %d\n", runs, cpu);
+        std::printf("start-up%s, lower quartile of %d interleaved runs on %s\n",
+                    cold ? " cold" : "", runs,
+                    cpu == kAllCpus ? "every CPU" : ("CPU " + std::to_string(cpu)).c_str());
         std::printf("%-22s %13s %13s %8s\n", "", "program", "bare dialog", "ratio");
         PrintRow("window mapped", LowerQuartile(programRuns.map), LowerQuartile(bareRuns.map),
                  "ms ");

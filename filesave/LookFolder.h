@@ -10,6 +10,8 @@
 
 namespace varnholt {
 
+struct EnteredFolder;
+
 // A folder held open to look into: each look names an entry relative to it,
 // so that the system walks the path to the folder once, not again for each
 // look (on Windows the looks go by path).
@@ -28,9 +30,10 @@ public:
     // there is none that can be read.
     [[nodiscard]] std::optional<LookFolder> Sub(const std::filesystem::path &name) const;
 
-    // The kind of entry `name` is in it (a link not followed); nothing when
-    // there is none.
-    [[nodiscard]] std::optional<Kind> KindOf(const std::filesystem::path &name) const;
+    // The folder `name` in this one as Sub opens it; when there is none, whether
+    // `name` is a link instead (looked up only when something is there, so
+    // that a name that is missing costs one look).
+    [[nodiscard]] EnteredFolder Enter(const std::filesystem::path &name) const;
 
     // Its entries, each of the kind the listing gives (a link not followed); an
     // entry that cannot be read is left out.
@@ -50,6 +53,12 @@ private:
     explicit LookFolder(std::filesystem::path path)
         : m_path(std::move(path)) {}
 #endif
+};
+
+// What LookFolder::Enter found.
+struct EnteredFolder {
+    std::optional<LookFolder> folder;
+    bool link = false;
 };
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace varnholt {
@@ -38,12 +39,19 @@ std::optional<LookFolder> LookFolder::Sub(const std::filesystem::path &name) con
     return LookFolder(m_path / name, std::move(folder));
 }
 
-std::optional<LookFolder::Kind> LookFolder::KindOf(const std::filesystem::path &name) const {
-    struct stat status {};
-    if (::fstatat(m_folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::nullopt;
+EnteredFolder LookFolder::Enter(const std::filesystem::path &name) const {
+    Descriptor folder(::openat(m_folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
+    if (folder.IsOpen()) {
+        return {LookFolder(m_path / name, std::move(folder)), false};
     }
-    return KindOfMode(status.st_mode);
+    // A link, a file or an unreadable folder fails otherwise.
+    if (errno == ENOENT) {
+        return {};
+    }
+    struct stat status {};
+    return {std::nullopt,
+            ::fstatat(m_folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(status.st_mode)};
 }
 
 std::vector<LookFolder::Entry> LookFolder::List() const {

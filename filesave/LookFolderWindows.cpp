@@ -24,16 +24,17 @@ std::optional<LookFolder> LookFolder::Sub(const fs::path &name) const {
     return LookFolder(folder);
 }
 
-std::optional<LookFolder::Kind> LookFolder::KindOf(const fs::path &name) const {
+EnteredFolder LookFolder::Enter(const fs::path &name) const {
+    const fs::path folder = m_path / name;
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(m_path / name, error);
-    if (error || !fs::exists(status)) {
-        return std::nullopt;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (error) {
+        return {};
     }
-    return fs::is_symlink(status)        ? Kind::Link
-           : fs::is_directory(status)    ? Kind::Folder
-           : fs::is_regular_file(status) ? Kind::File
-                                         : Kind::Other;
+    if (status.type() == fs::file_type::directory) {
+        return {LookFolder(folder), false};
+    }
+    return {std::nullopt, fs::is_symlink(status)};
 }
 
 std::vector<LookFolder::Entry> LookFolder::List() const {

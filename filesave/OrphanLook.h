@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 
 namespace varnholt {
@@ -15,5 +17,12 @@ namespace varnholt {
 // held at the fork stays held in the copy). The game search, which allocates
 // and starts threads of its own, is begun while the program has one thread.
 [[nodiscard]] bool RunOrphanLook(int answer, const std::function<void()> &look);
+
+// RunOrphanLook, but the child between is left to the caller, who reaps it
+// with ReapOrphanLookStarter when waiting for it holds nothing up (it ends at
+// once, but not at once enough for a program's start). Its id; -1 when no
+// process could be made.
+[[nodiscard]] pid_t StartOrphanLook(int answer, const std::function<void()> &look);
+void ReapOrphanLookStarter(pid_t starter);
 
 } // namespace varnholt

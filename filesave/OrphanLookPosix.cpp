@@ -28,7 +28,7 @@ void StandardStreamsToNothing() {
 
 } // namespace
 
-bool RunOrphanLook(int answer, const std::function<void()> &look) {
+pid_t StartOrphanLook(int answer, const std::function<void()> &look) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::fork() != 0) {
@@ -42,11 +42,20 @@ bool RunOrphanLook(int answer, const std::function<void()> &look) {
         look();
         ::_exit(0);
     }
-    if (child < 0) {
+    return child;
+}
+
+void ReapOrphanLookStarter(pid_t starter) {
+    while (::waitpid(starter, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool RunOrphanLook(int answer, const std::function<void()> &look) {
+    const pid_t starter = StartOrphanLook(answer, look);
+    if (starter < 0) {
         return false;
     }
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    ReapOrphanLookStarter(starter);
     return true;
 }
 

@@ -52,9 +52,23 @@ void SendTo(int descriptor, std::string_view message) {
 struct WorkApart::State {
     State(const State &) = delete;
     State &operator=(const State &) = delete;
-    explicit State(int from)
-        : answers(from) {}
-    ~State() { ::close(answers); }
+    State(int from, pid_t starter)
+        : answers(from)
+        , starter(starter) {}
+    ~State() {
+        Reap();
+        ::close(answers);
+    }
+
+    // The child between the program and the work: it only starts the work and
+    // ends, so this never waits long. Reaped when the program first asks for
+    // news, not at the start, where the wait would hold up the program's own.
+    void Reap() {
+        if (starter > 0) {
+            ReapOrphanLookStarter(starter);
+            starter = -1;
+        }
+    }
 
     // The next whole message received, taken out of `received`.
     std::optional<std::string> Take() {
@@ -85,6 +99,7 @@ struct WorkApart::State {
     }
 
     int answers;
+    pid_t starter;
     std::string received;
     bool ended = false;
 };
@@ -95,18 +110,19 @@ std::optional<WorkApart> WorkApart::Start(std::function<void(const Send &)> work
         return std::nullopt;
     }
     const int to = answers[1];
-    const bool started = RunOrphanLook(
+    const pid_t starter = StartOrphanLook(
         to, [&work, to] { work([to](std::string_view message) { SendTo(to, message); }); });
     ::close(to);
-    if (!started) {
+    if (starter < 0) {
         ::close(answers[0]);
         return std::nullopt;
     }
-    return WorkApart(std::make_shared<State>(answers[0]));
+    return WorkApart(std::make_shared<State>(answers[0], starter));
 }
 
 std::optional<std::string> WorkApart::Next(std::chrono::steady_clock::time_point until) {
     State &state = *m_state;
+    state.Reap();
     for (;;) {
         if (std::optional<std::string> message = state.Take()) {
             return message;

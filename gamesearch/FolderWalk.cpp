@@ -74,16 +74,16 @@ std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
                 break;
             }
             const LookFolder &parent = at ? *at : m_rootFolder;
-            std::optional<LookFolder> next = parent.Sub(name);
-            if (!next) {
+            EnteredFolder next = parent.Enter(name);
+            if (!next.folder) {
                 // Missing, or no folder: nothing to follow.
-                if (parent.KindOf(name) != LookFolder::Kind::Link) {
+                if (!next.link) {
                     return std::nullopt;
                 }
                 linked = true;
                 break;
             }
-            at = std::move(next);
+            at = std::move(next.folder);
         }
         if (!linked) {
             return at ? std::move(at) : LookFolder::Open(m_root);
@@ -177,12 +177,12 @@ std::vector<fs::path> FolderWalk::GameFoldersBelowEach(const fs::path &parent,
     std::vector<fs::path> found;
     if (const std::optional<LookFolder> open = OpenInside(parent)) {
         for (const fs::path &name : names) {
-            std::optional<LookFolder> base = open->Sub(name);
-            if (!base && open->KindOf(name) == LookFolder::Kind::Link) {
-                base = OpenInside(parent / name);
+            EnteredFolder base = open->Enter(name);
+            if (!base.folder && base.link) {
+                base.folder = OpenInside(parent / name);
             }
-            if (base) {
-                std::ranges::move(GameFoldersIn(*base, depth), std::back_inserter(found));
+            if (base.folder) {
+                std::ranges::move(GameFoldersIn(*base.folder, depth), std::back_inserter(found));
             }
         }
     }

@@ -13,10 +13,11 @@ namespace varnholt {
 // search's time is the system's, which threads share out. Returns when all is
 // done.
 template <typename Work> void ShareOut(std::size_t count, std::size_t perThread, const Work &work) {
-    // At most; never more than the machine's cores.
+    // At most; never more than the machine's cores, counted once (the count
+    // is read from the system each time it is asked for).
     constexpr std::size_t kThreads = 8;
-    const std::size_t threads =
-        std::min({kThreads, std::size_t{std::thread::hardware_concurrency()}, count / perThread});
+    static const std::size_t cores = std::thread::hardware_concurrency();
+    const std::size_t threads = std::min({kThreads, cores, count / perThread});
     std::vector<std::thread> helpers;
     std::size_t from = 0;
     for (std::size_t t = 1; t < threads; ++t) {

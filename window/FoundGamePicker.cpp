@@ -63,10 +63,13 @@ struct Picker {
         list->setMinimumWidth(520); // room for most full paths
         text->setBuddy(list);
 
-        auto *buttons =
-            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        ok = buttons->button(QDialogButtonBox::Ok);
+        // Buttons of the box's roles with the standard texts, not its standard
+        // buttons, which would look up the icon theme for their icons: 10 ms
+        // of the picker's start.
+        auto *buttons = new QDialogButtonBox(&dialog);
+        ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
         ok->setDefault(true);
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
         QPushButton *other =
             buttons->addButton(QStringLiteral("Other folder\u2026"), QDialogButtonBox::ActionRole);
         other->setObjectName(QStringLiteral("OtherFolder"));

@@ -11,9 +11,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #endif
 
@@ -68,6 +70,26 @@ TEST(WorkApart, ACopyOfSendOutlivesTheWork) {
     EXPECT_EQ(work->Next(Clock::now()), std::optional<std::string>("after the work"));
 }
 #else
+// The work is no child of the program's, and the child that started it is
+// reaped by the program's first look for news, or when the work is let go,
+// even while the work goes on: nothing is left to reap.
+TEST(WorkApart, LeavesNoChildToReap) {
+    for (const bool asked : {true, false}) {
+        std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+            std::this_thread::sleep_for(2s);
+            send("late");
+        });
+        ASSERT_TRUE(work);
+        if (asked) {
+            EXPECT_EQ(work->Next(Clock::now()), std::nullopt);
+        } else {
+            work.reset();
+        }
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << (asked ? "asked" : "let go");
+        EXPECT_EQ(errno, ECHILD);
+    }
+}
+
 void Ignore(int) {}
 
 // A signal that arrives while the program waits (a timer's, a child's end)
