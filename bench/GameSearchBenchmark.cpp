@@ -29,17 +29,23 @@ void Touch(const fs::path &file) {
     std::ofstream(file, std::ios::binary) << "x";
 }
 
+// Steam's list of its two libraries, the home's own and one on a drive, as
+// they are seen from `seenAs`.
+void WriteSteamList(const fs::path &steam, const fs::path &seenAs) {
+    fs::create_directories(steam / "steamapps");
+    std::ofstream(steam / "steamapps/libraryfolders.vdf", std::ios::binary)
+        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\""
+        << (seenAs / ".local/share/Steam").string() << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\""
+        << (seenAs / "drive/SteamLibrary").string() << "\"\n\t}\n}\n";
+}
+
 // A home with Steam: a library of kGames games (each a few files and two
 // folders), the game among them, a second, smaller library, and a wine prefix.
 // Steam's list names the libraries as they are seen from `seenAs`.
 void MakeHome(const fs::path &home, const fs::path &seenAs) {
     const fs::path steam = home / ".local/share/Steam";
     const fs::path second = home / "drive/SteamLibrary";
-    fs::create_directories(steam / "steamapps");
-    std::ofstream(steam / "steamapps/libraryfolders.vdf", std::ios::binary)
-        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\""
-        << (seenAs / ".local/share/Steam").string() << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\""
-        << (seenAs / "drive/SteamLibrary").string() << "\"\n\t}\n}\n";
+    WriteSteamList(steam, seenAs);
     for (const auto &[library, games] : {std::pair{steam, kGames}, std::pair{second, kGames / 4}}) {
         for (int i = 0; i < games; ++i) {
             const fs::path game = library / "steamapps/common" / ("Game " + std::to_string(i));
@@ -99,11 +105,7 @@ void AddNewerPlaces(const fs::path &home, int driveLibraryGames = 500) {
 void MakeLargeHome(const fs::path &home, const fs::path &seenAs) {
     const fs::path steam = home / ".local/share/Steam";
     const fs::path second = home / "drive/SteamLibrary";
-    fs::create_directories(steam / "steamapps");
-    std::ofstream(steam / "steamapps/libraryfolders.vdf", std::ios::binary)
-        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\""
-        << (seenAs / ".local/share/Steam").string() << "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\""
-        << (seenAs / "drive/SteamLibrary").string() << "\"\n\t}\n}\n";
+    WriteSteamList(steam, seenAs);
     for (const fs::path &library : {steam, second}) {
         for (int i = 0; i < 500; ++i) {
             const fs::path game = library / "steamapps/common" / ("Game " + std::to_string(i));
