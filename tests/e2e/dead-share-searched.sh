@@ -40,11 +40,7 @@ mount_share() {
     "$SLEEPING_SHARE" "$1" >"$work/share.log" 2>&1 &
     share_pids="$share_pids $!"
     shares="$shares $1"
-    for _ in $(seq 100); do
-        grep -qF " $1 fuse" /proc/mounts && return 0
-        sleep 0.05
-    done
-    skip "the share at $1 could not be mounted: $(cat "$work/share.log")"
+    wait_for_fuse_mount "$1" "$work/share.log"
 }
 
 library="$work/share"

@@ -69,6 +69,16 @@ game_and_elsewhere() {
     mkdir "$elsewhere"
 }
 
+# Waits for a FUSE file system of the tests' own, started with its log in $2,
+# to be mounted at $1; the test is skipped when it is not within 5 s.
+wait_for_fuse_mount() {
+    for _ in $(seq 100); do
+        grep -qF " $1 fuse" /proc/mounts && return 0
+        sleep 0.05
+    done
+    skip "nothing could be mounted at $1: $(cat "$2")"
+}
+
 # A private session bus, for tests that talk to the program over D-Bus.
 start_session_bus() {
     dbus-daemon --session --fork --print-address=4 --print-pid=5 4>"$work/bus" 5>"$work/bus.pid"

@@ -28,12 +28,7 @@ trap 'status=$?; stop_share; (exit "$status"); finish' EXIT
 mkdir "$share"
 "$SLEEPING_SHARE" "$share" >"$work/share.log" 2>&1 &
 share_pid=$!
-for _ in $(seq 100); do
-    grep -qF " $share fuse" /proc/mounts && break
-    kill -0 "$share_pid" 2>/dev/null || skip "the share could not be mounted: $(cat "$work/share.log")"
-    sleep 0.05
-done
-grep -qF " $share fuse" /proc/mounts || skip "the share was not mounted"
+wait_for_fuse_mount "$share" "$work/share.log"
 
 mkdir -p "$(dirname "$settings")"
 printf '[General]\nGameFolder=%s\n' "$share/game" >"$settings"

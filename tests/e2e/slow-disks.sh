@@ -36,11 +36,7 @@ home_with_slow_library() {
     "$SLOW_DISK" "$1" "$2" "$3" "$4" >"$work/disk.log" 2>&1 &
     disk_pid=$!
     disk="$1"
-    for _ in $(seq 100); do
-        grep -qF " $1 fuse" /proc/mounts && return 0
-        sleep 0.05
-    done
-    skip "the slow disk could not be mounted: $(cat "$work/disk.log")"
+    wait_for_fuse_mount "$1" "$work/disk.log"
 }
 
 no_chooser() {
