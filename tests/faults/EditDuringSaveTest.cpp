@@ -339,6 +339,28 @@ TEST_F(EditDuringSave, AnEditAfterTheNewMenuIsInPlaceIsKeptAndSaidSo) {
     }
 }
 
+// Another save of the player's (a second window's) that starts once the new
+// menu has the name, while this save still flushes and reads it back, waits
+// for this save's turn on the new file: it never replaces that file in
+// between, which this save would then take for another program's edit. Here
+// the first save is held inside its flush until the second gives up waiting.
+TEST_F(EditDuringSave, ASecondSaveOfThePlayersWaitsForTheNewMenusTurn) {
+    for (const std::string &before : {kOldMenu, std::string()}) {
+        SCOPED_TRACE(before.empty() ? "a first save" : "a save by rename");
+        Prepare(before, false);
+        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+        g_moment = Moment::FolderFlushed;
+        SaveOutcome second;
+        g_edit = [this, &second] { second = WriteRadioMenu(MenuChoices{}, m_game.Path()); };
+
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        EXPECT_EQ(g_moment, Moment::None) << "the second save was never started";
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved) << outcome.message;
+        EXPECT_EQ(second.result, SaveOutcome::Result::Failed) << second.message;
+        EXPECT_TRUE(Holds(Menu(), RenderRadioMenu(kChoices)));
+    }
+}
+
 // A menu put where there was none while the first save writes its own is
 // never replaced: the save asks, on every kind of drive.
 TEST_F(EditDuringSave, AMenuThatAppearsDuringTheFirstSaveIsNeverReplaced) {
