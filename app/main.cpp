@@ -3,6 +3,7 @@
 #include "DisplayProbe.h"
 #include "DisplayTexts.h"
 #include "FindGameFolder.h"
+#include "FontsLoadingBeside.h"
 #include "Form1.h"
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -89,6 +91,8 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+    // Beside the toolkit's start, after the search's fork.
+    const std::jthread fonts = varnholt::LoadFontsBeside();
     auto startFailure = std::make_unique<varnholt::StartFailureLine>();
     QApplication application(argc, argv);
     startFailure.reset();

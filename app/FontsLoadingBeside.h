@@ -1,0 +1,19 @@
+#pragma once
+
+#include <thread>
+
+namespace varnholt {
+
+// Loads the system's font configuration (its files parsed, the font caches
+// read) on a thread of its own, so that it is done while the toolkit starts
+// rather than after: the first text the window measures needs it, and loading
+// it takes several milliseconds. The toolkit then finds it loaded. The thread
+// is joined when the result goes. It is an empty thread where the toolkit does
+// not use fontconfig (Windows), where the program may use only one CPU, and
+// when no thread can be had.
+//
+// To be called after any fork of the start: a child forked while this thread
+// holds one of the C library's locks could never take that lock.
+[[nodiscard]] std::jthread LoadFontsBeside();
+
+} // namespace varnholt
