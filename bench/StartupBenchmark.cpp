@@ -2,12 +2,14 @@
 // side in one run: time to map the window, time to its first paint and peak
 // memory. The two are started in turn (ABBA order, so a drift of the machine
 // falls on both alike), each pinned to the same CPU (or, given `all`, free to
-// run on every CPU, as on a player's machine), in a game folder holding a
-// saved voice manager menu. Given `cold`, the system's caches are dropped
-// before each start (as root), so that both read everything from the disk. The X server tells the
-// times: the map is its MapNotify, the first paint the first Damage on the mapped window, so
-// neither program is changed to be measured. Peak memory is the process's maximum resident set once
-// its first paint has been out for a moment.
+// run on every CPU but the display server's, as on a player's machine, where
+// the server is not held to a CPU that the program's threads take), in a game
+// folder holding a saved voice manager menu. Given `cold`, the system's caches
+// are dropped before each start (as root), so that both read everything from
+// the disk. The X server tells the times: the map is its MapNotify, the first
+// paint the first Damage on the mapped window, so neither program is changed
+// to be measured. Peak memory is the process's maximum resident set once its
+// first paint has been out for a moment.
 //
 // Usage: varnholt_startup_benchmark RUNS CPU|all [cold] PROGRAM BARE_DIALOG
 // [ARGUMENT...] (DISPLAY set); the arguments go to the program alone.
@@ -119,6 +121,14 @@ public:
             if (cpu == kAllCpus) {
                 for (long each = 0; each < ::sysconf(_SC_NPROCESSORS_ONLN); ++each) {
                     CPU_SET(each, &cpus);
+                }
+                // bench/startup.sh runs this benchmark on the server's CPU,
+                // which the programs are kept off.
+                cpu_set_t server;
+                CPU_ZERO(&server);
+                if (sched_getaffinity(0, sizeof server, &server) == 0 &&
+                    !CPU_EQUAL(&server, &cpus)) {
+                    CPU_XOR(&cpus, &cpus, &server);
                 }
             } else {
                 CPU_SET(cpu, &cpus);
@@ -268,7 +278,8 @@ int main(int argc, char *argv[]) {
 
         std::printf("start-up%s, lower quartile of %d interleaved runs on %s\n",
                     cold ? " cold" : "", runs,
-                    cpu == kAllCpus ? "every CPU" : ("CPU " + std::to_string(cpu)).c_str());
+                    cpu == kAllCpus ? "every CPU but the server's"
+                                    : ("CPU " + std::to_string(cpu)).c_str());
         std::printf("%-22s %13s %13s %8s\n", "", "program", "bare dialog", "ratio");
         PrintRow("window mapped", LowerQuartile(programRuns.map), LowerQuartile(bareRuns.map),
                  "ms ");

@@ -2,9 +2,9 @@
 # Start-up of the program against the bare dialog on a private Xvfb display.
 # The display server runs on one CPU and both programs on another, so the
 # server's work does not interleave with the program's on the same core.
-# VARNHOLT_BENCH_CPU picks the programs' CPU; `all` lets them run on every CPU,
-# as on a player's machine. VARNHOLT_BENCH_COLD=1 drops the system's caches
-# before each start (as root).
+# VARNHOLT_BENCH_CPU picks the programs' CPU; `all` lets them run on every CPU
+# but the server's, as on a player's machine. VARNHOLT_BENCH_COLD=1 drops the
+# system's caches before each start (as root).
 # Usage: bench/startup.sh BENCHMARK PROGRAM BARE_DIALOG [RUNS [ARGUMENT...]]: the
 # arguments go to the program alone.
 set -eu
