@@ -12,8 +12,9 @@ namespace varnholt {
 // not use fontconfig (Windows), where the program may use only one CPU, and
 // when no thread can be had.
 //
-// To be called after any fork of the start: a child forked while this thread
-// holds one of the C library's locks could never take that lock.
+// To be called after the start's fork of the search: a child forked while
+// this thread holds a lock that a fork does not reset (one of fontconfig's)
+// would find it held for good.
 [[nodiscard]] std::jthread LoadFontsBeside();
 
 } // namespace varnholt
