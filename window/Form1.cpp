@@ -152,6 +152,10 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
         m_labels[i] = label;
     }
 
+    // The lists are made with the window's font: a list told of a new font
+    // builds its popup list at once, which the ten of them would do at every
+    // start (2 ms of it), not when one is first opened.
+    setFont(WindowFont());
     for (const KeySlot slot : KeySlot::All()) {
         auto *combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("Combo(%1)").arg(slot.Number()));
@@ -204,8 +208,12 @@ QRect Form1::Placed(const QRect &designed) const {
             qRound(designed.width() * m_scale), qRound(designed.height() * m_scale)};
 }
 
+QFont Form1::WindowFont() const {
+    return DesignFont(kDialogFaces, 8 * m_scale, false);
+}
+
 void Form1::LayOut() {
-    setFont(DesignFont(kDialogFaces, 8 * m_scale, false));
+    setFont(WindowFont()); // nothing to do when it is the font the window has
     const QRect client = Placed(QRect(0, 0, layout::ToPixels(layout::kClientWidth),
                                       layout::ToPixels(layout::kClientHeight)));
     setFixedSize(client.size());

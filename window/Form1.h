@@ -7,6 +7,7 @@
 #include "WriteRadioMenu.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
@@ -81,6 +82,8 @@ private:
     void SetGameFolder(const std::filesystem::path &folder);
     void DescribeBanner();
     void ShowMessage(const QString &caption, const QString &text, QMessageBox::Icon icon);
+    // The window's own font at m_scale, which its controls take unless they have their own.
+    [[nodiscard]] QFont WindowFont() const;
     // Sizes, places and sets the fonts of the window and its controls at m_scale.
     void LayOut();
     // A rectangle of the design in pixels, at m_scale.

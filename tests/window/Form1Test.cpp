@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,6 +70,7 @@ private slots:
     void windowIsFixedAndBlack();
     void windowFitsTheWorkArea_data();
     void windowFitsTheWorkArea();
+    void listsMakeTheirPopupsWhenOpened();
     void focusOrder();
     void listsAreTiedToTheirKeys();
     void startWithoutMenu();
@@ -203,6 +205,31 @@ void Form1Test::windowFitsTheWorkArea() {
     }
     const double mean = difference / (fitted.width() * fitted.height());
     QVERIFY2(mean < 12, qPrintable(QString::number(mean)));
+}
+
+void Form1Test::listsMakeTheirPopupsWhenOpened() {
+    // As the program starts: made, fitted to a screen it fits, loaded. A list
+    // that makes its popup list before it is opened costs every start.
+    test::TestFolder game;
+    game.AddGameExecutable();
+    Form1 form(game.Path());
+    form.FitInto(QRect(0, 0, 1920, 1080));
+    form.Form1_Load();
+    const QList<QComboBox *> lists = form.findChildren<QComboBox *>();
+    QCOMPARE(lists.size(), 10);
+    for (const QComboBox *list : lists) {
+        QVERIFY2(list->findChildren<QListView *>().isEmpty(), qPrintable(list->objectName()));
+        QCOMPARE(list->font(), form.font());
+    }
+    // Opened, a list shows the commands in the window's font.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QComboBox *opened = lists.front();
+    opened->showPopup();
+    QCOMPARE(opened->view()->model()->rowCount(), opened->count());
+    QCOMPARE(opened->view()->font(), form.font());
+    opened->hidePopup();
+    QVERIFY(lists.back()->findChildren<QListView *>().isEmpty());
 }
 
 void Form1Test::windowIsFixedAndBlack() {
