@@ -154,7 +154,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
 
     // The lists are made with the window's font: a list told of a new font
     // builds its popup list at once, which the ten of them would do at every
-    // start (2 ms of it), not when one is first opened.
+    // start (5 ms of it on one CPU), not when one is first opened.
     setFont(WindowFont());
     for (const KeySlot slot : KeySlot::All()) {
         auto *combo = new QComboBox(this);
