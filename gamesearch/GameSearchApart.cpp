@@ -158,7 +158,9 @@ bool GameSearchApart::Follow(std::chrono::steady_clock::time_point until) {
         }
         switch (message->front()) {
         case kRememberedHoldsGame:
+            // The answer: what walks that ended sooner told is not the search's.
             m_found.rememberedHoldsGame = true;
+            m_found.search = {};
             m_over = true;
             return m_over;
         case kRememberedHoldsNoGame:

@@ -110,6 +110,7 @@ private slots:
     void walksTellTheirNews();
     void walkStaysInsideItsRoot();
     void searchApartGivesWhatItFound();
+    void aRememberedFolderAnsweringLastStillHidesTheSearch();
     void copiesOrderedForChoosing_data();
     void copiesOrderedForChoosing();
 };
@@ -499,6 +500,28 @@ void GameSearchTest::searchApartGivesWhatItFound() {
 #ifdef __linux__
     QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
 #endif
+}
+
+void GameSearchTest::aRememberedFolderAnsweringLastStillHidesTheSearch() {
+    // The remembered folder holds the game under a name in other letters among
+    // many files, so its look lists them all and answers after the walks,
+    // which have told their copies by then.
+    const Home home;
+    const QString common = QStringLiteral("home/.local/share/Steam/steamapps/common/");
+    Build(home.root, {common + "SoF2/" + kGame, common + "SoF2 Copy/" + kGame});
+    const fs::path remembered = home.root / "remembered";
+    fs::create_directories(remembered);
+    for (int i = 0; i < 15'000; ++i) {
+        std::ofstream(remembered / ("file" + std::to_string(i)));
+    }
+    std::ofstream(remembered / "sof2mp.exe") << "MZ";
+    const GamePlaces places = PlacesIn(home.root, "linux", {});
+    const TimeBudget budget{std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)};
+
+    const FoundApart found = GameSearchApart::Start(places, remembered, budget).Wait();
+    QCOMPARE(found.rememberedHoldsGame, std::optional(true));
+    QCOMPARE(found.search.gameFolders, std::vector<fs::path>());
+    QCOMPARE(found.search.withMenu, std::vector<fs::path>());
 }
 
 void GameSearchTest::copiesOrderedForChoosing_data() {
