@@ -84,8 +84,7 @@ std::optional<Failure> WriteBackupCopy(const fs::path &file, std::string_view by
             return std::nullopt;
         }
     }
-    return Failure{"every name for a copy, up to this one, is taken; move some of the copies "
-                   "elsewhere"};
+    return Failure{kEveryCopyNameTaken};
 }
 
 } // namespace

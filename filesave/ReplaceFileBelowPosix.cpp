@@ -218,7 +218,7 @@ std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, 
             return std::nullopt;
         }
     }
-    return "every name for a copy, up to this one, is taken; move some of the copies elsewhere";
+    return kEveryCopyNameTaken;
 }
 
 // The outcome of a replacement by rename, or the reason it could not be tried.
