@@ -5,7 +5,7 @@
 // folder with the same arguments and the same standard handles, waits for it
 // and ends with its status.
 #include "ProgramFile.h"
-#include "RunProgram.h"
+#include "windows/RunProgram.h"
 
 #include <cstdio>
 #include <string>

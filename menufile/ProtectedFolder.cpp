@@ -2,7 +2,7 @@
 
 #include "FullPath.h"
 #include "MenuFormat.h"
-#include "ProgramFiles.h"
+#include "windows/ProgramFiles.h"
 
 #include <system_error>
 

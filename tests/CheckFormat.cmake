@@ -2,6 +2,8 @@
 file(GLOB_RECURSE sources
     ${SOURCE_DIR}/catalogue/*.cpp ${SOURCE_DIR}/catalogue/*.h
     ${SOURCE_DIR}/menufile/*.cpp ${SOURCE_DIR}/menufile/*.h
+    ${SOURCE_DIR}/system/*.cpp ${SOURCE_DIR}/system/*.h
+    ${SOURCE_DIR}/workapart/*.cpp ${SOURCE_DIR}/workapart/*.h
     ${SOURCE_DIR}/filesave/*.cpp ${SOURCE_DIR}/filesave/*.h
     ${SOURCE_DIR}/gamesearch/*.cpp ${SOURCE_DIR}/gamesearch/*.h
     ${SOURCE_DIR}/window/*.cpp ${SOURCE_DIR}/window/*.h

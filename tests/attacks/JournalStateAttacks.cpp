@@ -4,7 +4,7 @@
 #include "Attacks.h"
 
 #include "AttackSupport.h"
-#include "Journal.h"
+#include "posix/Journal.h"
 
 #include <cstdlib>
 #include <random>

@@ -4,9 +4,9 @@
 #include "Attacks.h"
 
 #include "AttackSupport.h"
-#include "Journal.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
+#include "posix/Journal.h"
 
 #include <cstdio>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "ReplaceFileBelow.h"
 #ifdef _WIN32
 #include "ProtectedFolder.h"
-#include "WindowsErrorText.h"
+#include "windows/WindowsErrorText.h"
 #endif
 
 #include "TestFolder.h"
@@ -21,7 +21,7 @@
 
 #include <windows.h>
 #else
-#include "SaveTurn.h"
+#include "posix/SaveTurn.h"
 
 #include <csignal>
 #include <optional>

@@ -4,10 +4,10 @@
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
-#include "Journal.h"
 #include "ReadFileBelow.h"
-#include "SaveTurn.h"
 #include "TestFolder.h"
+#include "posix/Journal.h"
+#include "posix/SaveTurn.h"
 
 #include <gtest/gtest.h>
 

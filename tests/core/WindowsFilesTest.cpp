@@ -2,8 +2,8 @@
 // and paths longer than MAX_PATH.
 #include "FileInUse.h"
 #include "ReadRadioMenu.h"
-#include "WindowsErrorText.h"
 #include "WriteRadioMenu.h"
+#include "windows/WindowsErrorText.h"
 
 #include "TestFolder.h"
 

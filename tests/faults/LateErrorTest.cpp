@@ -4,10 +4,10 @@
 // program is linked with the C library's close, fsync and renameat wrapped
 // (-Wl,--wrap): the wrappers fail when a test asks them to and otherwise pass
 // every call through.
-#include "Journal.h"
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
+#include "posix/Journal.h"
 
 #include "TestFolder.h"
 

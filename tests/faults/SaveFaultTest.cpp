@@ -3,12 +3,12 @@
 // unprivileged user (root ignores permission bits, so they are registered to
 // run under setpriv there), and as root the tests mount small, read-only and
 // FUSE-driven file systems.
-#include "Journal.h"
 #include "MenuScript.h"
 #include "ReadFileBelow.h"
 #include "ReadRadioMenu.h"
 #include "ReplaceFileBelow.h"
 #include "WriteRadioMenu.h"
+#include "posix/Journal.h"
 
 #include "ChildProcess.h"
 #include "Mounts.h"

@@ -1,0 +1,104 @@
+#include "ReadFileBelow.h"
+
+#include "FileHandle.h"
+#include "posix/Descriptor.h"
+#include "posix/FileIdentity.h"
+#include "posix/FileLock.h"
+#include "posix/Journal.h"
+#include "posix/SaveTurn.h"
+#include "posix/WalkBelow.h"
+#include "posix/WholeFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+
+namespace varnholt {
+
+namespace {
+
+ReadOutcome Failed(Failure failure) {
+    ReadOutcome outcome;
+    outcome.Fail(std::move(failure));
+    return outcome;
+}
+
+// Puts back what an interrupted save in place left, if it left a journal:
+// in the file's save turn, so never while that save still runs. Nothing when
+// the file may be read now; else why not, such as another save of this user's
+// that keeps the turn (the journal then stays for a later start).
+std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const struct stat &status,
+                                            Recovery &recovery) {
+    if (!HasJournal(status)) {
+        return std::nullopt;
+    }
+    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
+                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat now {};
+    if (!file.IsOpen() || fstat(file.Get(), &now) != 0 || !SameFile(now, status)) {
+        return std::nullopt;
+    }
+    std::optional<SaveTurn> turn;
+    if (auto busy = TakeSaveTurn(now, turn)) {
+        return busy;
+    }
+    (void)LockWithin(file.Get(), kBriefLockWait); // as a save takes it
+    recovery = RecoverFromJournal(file.Get(), now);
+    return std::nullopt;
+}
+
+} // namespace
+
+ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
+                          std::size_t largest) {
+    const WalkedPath walked = WalkBelow(base, relative);
+    if (walked.folderMissing || walked.notRegular) {
+        return {};
+    }
+    if (walked.problem) {
+        return Failed({*walked.problem});
+    }
+    // Something other than a regular file is never opened: opening some
+    // devices has effects of their own.
+    if (!walked.exists || !S_ISREG(walked.status.st_mode)) {
+        return {};
+    }
+    Recovery recovery = Recovery::NothingToDo;
+    if (auto held = RecoverIfInterrupted(walked, walked.status, recovery)) {
+        return Failed(std::move(*held));
+    }
+    const bool restored = recovery == Recovery::Restored;
+    const bool dropped = recovery == Recovery::Dropped;
+    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        return errno == ENOENT ? ReadOutcome{} : Failed(LastFailure());
+    }
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        return Failed(LastFailure());
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {};
+    }
+    ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, restored, dropped, std::nullopt};
+    outcome.identity = IdentityOf(status);
+    if (static_cast<std::uintmax_t>(status.st_size) > largest) {
+        outcome.status = ReadOutcome::Status::TooLarge;
+        return outcome;
+    }
+    switch (ReadWhole(file.Get(), largest, outcome.bytes)) {
+    case ReadResult::Read:
+        return outcome;
+    case ReadResult::TooLarge:
+        outcome.status = ReadOutcome::Status::TooLarge;
+        outcome.bytes.clear();
+        return outcome;
+    case ReadResult::Failed:
+        break;
+    }
+    outcome.Fail(LastFailure());
+    return outcome;
+}
+
+} // namespace varnholt

@@ -1,0 +1,654 @@
+#include "ReplaceFileBelow.h"
+
+#include "CopyName.h"
+#include "FileHandle.h"
+#include "ShownPath.h"
+#include "WhyFolderIsMissing.h"
+#include "posix/AccessCopy.h"
+#include "posix/Descriptor.h"
+#include "posix/FileIdentity.h"
+#include "posix/FileLock.h"
+#include "posix/FolderFlush.h"
+#include "posix/Journal.h"
+#include "posix/SaveTurn.h"
+#include "posix/StateNow.h"
+#include "posix/TemporaryFile.h"
+#include "posix/WalkBelow.h"
+#include "posix/WholeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <variant>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+ReplaceOutcome Unchanged(std::string reason, FailureCode code = FailureCode::Other) {
+    ReplaceOutcome outcome;
+    outcome.failure = ReplaceFailure{std::move(reason), ReplaceFailure::Left::Unchanged, code};
+    return outcome;
+}
+
+ReplaceOutcome Unchanged(Failure failure) {
+    return Unchanged(std::move(failure.reason), failure.code);
+}
+
+ReplaceOutcome CopyFailed(CopyFailure failure) {
+    ReplaceOutcome outcome;
+    outcome.copyFailure = std::move(failure);
+    return outcome;
+}
+
+ReplaceOutcome ChangedSince(FileState found) {
+    ReplaceOutcome outcome;
+    outcome.changed = std::move(found);
+    return outcome;
+}
+
+// Whether the file found is the one the caller expected.
+bool AsExpected(const FileState &found, const FileState &expected) {
+    return found == expected;
+}
+
+ReplaceOutcome ChangedWhileSaving(FileState found) {
+    ReplaceOutcome outcome;
+    outcome.changedWhileSaving = std::move(found);
+    return outcome;
+}
+
+// Reads the file back once the new bytes are in place: another program that
+// takes no lock may have written it meanwhile, and what it wrote then stays.
+void LookAfter(int folder, const std::string &name, std::size_t largest, ReplaceOutcome &outcome) {
+    if (!outcome.placed) {
+        return;
+    }
+    FileState now = StateNow(folder, name, largest);
+    if (!AsExpected(now, *outcome.placed)) {
+        outcome.placed = std::nullopt;
+        outcome.changedWhileSaving = std::move(now);
+    }
+}
+
+// The state of a file just written from `bytes` through `descriptor`.
+std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return FileState{IdentityOf(status), std::string(bytes)};
+}
+
+struct OpenMenu {
+    int folder;
+    const std::string &name;
+    const fs::path &reached;
+    int file;
+    const struct stat &status;
+};
+
+// The copy of the old bytes that the policy asked for, under the first of the
+// copies' names where nothing stands yet: made under a temporary name, flushed,
+// and only then linked to that name, which it never replaces. Whatever stands
+// at a name (an earlier copy, a link, a folder, a FIFO, another user's file, a
+// copy a failed save left half-written) is left alone and the next name tried;
+// one that holds exactly these bytes counts as the copy, and is never removed.
+struct Copy {
+    std::string name;
+    bool made = false;
+};
+
+// Whether what stands at `name` is a regular file holding `old`: only a regular
+// file of that size is opened, and only the one that was looked at.
+bool HoldsAlready(const OpenMenu &menu, const std::string &name, std::string_view old) {
+    struct stat existing {};
+    if (fstatat(menu.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(existing.st_mode) || static_cast<std::size_t>(existing.st_size) != old.size()) {
+        return false;
+    }
+    Descriptor present(openat(menu.folder, name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    std::string bytes;
+    return present.IsOpen() && fstat(present.Get(), &opened) == 0 && SameFile(opened, existing) &&
+           ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old;
+}
+
+// What became of one try to put the copy at a name: made, the name taken by
+// something that stands there already, or why it failed.
+struct Placement {
+    enum class Result { Made, Taken, Failed };
+    Result result;
+    std::string failure;
+};
+
+const Placement kMade{Placement::Result::Made, {}};
+const Placement kTaken{Placement::Result::Taken, {}};
+
+Placement PlacementFailed(std::string reason) {
+    return {Placement::Result::Failed, std::move(reason)};
+}
+
+// Where the file system has neither hard links nor a rename that refuses to
+// replace (FAT through FUSE), the copy is made at its name by an exclusive
+// create, which never replaces anything either. A failure on the way removes
+// it again; a crash can leave it short, and the next save then finds a copy
+// that differs from the menu and takes the next name.
+Placement WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
+                               const std::string &name) {
+    Descriptor file(openat(menu.folder, name.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) {
+        return errno == EEXIST ? kTaken : PlacementFailed(LastErrorText());
+    }
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
+    std::optional<std::string> failure = access.failure;
+    if (!failure) {
+        failure = WriteAllAt(file.Get(), 0, old);
+    }
+    if (!failure && (fsync(file.Get()) != 0 || !file.CloseChecked())) {
+        failure = LastErrorText();
+    }
+    if (failure) {
+        unlinkat(menu.folder, name.c_str(), 0);
+        return PlacementFailed(std::move(*failure));
+    }
+    return kMade;
+}
+
+// Puts the flushed temporary copy `file` at `name`; `linkable` turns false
+// once the drive says it can do that neither by a link nor by a rename, and
+// the copy is then written at each name afresh.
+Placement PlaceCopy(const OpenMenu &menu, TemporaryFile &file, std::string_view old,
+                    const std::string &name, bool &linkable) {
+    if (linkable) {
+        if (LinkWithoutReplacing(menu.folder, file.Name(), name)) {
+            file.Placed();
+            return kMade;
+        }
+        if (errno == EEXIST) {
+            return kTaken;
+        }
+        if (!NeitherLinkNorExclusiveRename(errno)) {
+            return PlacementFailed(LastErrorText());
+        }
+        linkable = false;
+    }
+    return WriteCopyExclusively(menu, old, name);
+}
+
+std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
+    copy.name = CopyNameBeside(menu.name, 1).string(); // named in a failure before any try
+    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
+    if (!created.file) {
+        return created.reason;
+    }
+    TemporaryFile &file = *created.file;
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
+    if (access.failure) {
+        return access.failure;
+    }
+    if (auto failure = FillAndFlush(file, old)) {
+        return failure;
+    }
+    bool linkable = true;
+    for (int number = 1; number <= kMostCopies; ++number) {
+        copy.name = CopyNameBeside(menu.name, number).string();
+        const Placement placed = PlaceCopy(menu, file, old, copy.name, linkable);
+        if (placed.result == Placement::Result::Failed) {
+            return placed.failure;
+        }
+        if (placed.result == Placement::Result::Made) {
+            copy.made = true;
+            if (auto failure = FlushFolder(menu.folder)) {
+                unlinkat(menu.folder, copy.name.c_str(), 0);
+                copy.made = false;
+                return failure;
+            }
+            return std::nullopt;
+        }
+        if (HoldsAlready(menu, copy.name, old)) {
+            return std::nullopt;
+        }
+    }
+    return kEveryCopyNameTaken;
+}
+
+// The outcome of a replacement by rename, or the reason it could not be tried.
+struct InPlaceInstead {};
+using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
+
+// Puts the filled temporary file in the menu's place at the last moment, only
+// while the menu is still the one expected. Where the file system can, the two
+// names are exchanged and what was swapped out is looked at: when another
+// program wrote the menu or put another in its place since, the exchange is
+// undone, so that what it wrote is never replaced unseen. Elsewhere the menu
+// is looked at once more just before the rename. Nothing when it was placed.
+std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, TemporaryFile &file,
+                                                   const ReplacePolicy &policy) {
+    if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
+        if (!CannotExchange(errno)) {
+            return Unchanged(LastFailure());
+        }
+        FileState now = StateNow(menu.folder, menu.name, policy.largestFile);
+        if (!AsExpected(now, *policy.expected)) {
+            return ChangedSince(std::move(now));
+        }
+        if (renameat(menu.folder, file.Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+            return Unchanged(LastFailure());
+        }
+        file.Placed();
+        return std::nullopt;
+    }
+    FileState swappedOut = StateNow(menu.folder, file.Name(), policy.largestFile);
+    if (AsExpected(swappedOut, *policy.expected)) {
+        return std::nullopt; // the old file now has the temporary name, and goes with it
+    }
+    if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
+        // What the other program wrote is left under the temporary name.
+        const std::string reason = LastErrorText();
+        ReplaceOutcome outcome;
+        outcome.failure =
+            ReplaceFailure{"another program changed it while it was being saved, and what that "
+                           "program wrote could not be put back from " +
+                               file.Name() + " (" + reason + ")",
+                           ReplaceFailure::Left::Damaged};
+        file.Placed();
+        return outcome;
+    }
+    return ChangedSince(std::move(swappedOut));
+}
+
+// Takes the turn of the file that is about to get the menu's name, before it
+// gets it: another save of this user's that then finds the new file under the
+// name waits until this save has read it back, as it waits for the old file's
+// turn, instead of replacing it in between.
+std::optional<Failure> TakeTurnOfNewFile(const TemporaryFile &file, std::optional<SaveTurn> &turn) {
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        return LastFailure();
+    }
+    return TakeSaveTurn(status, turn);
+}
+
+RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
+                             const ReplacePolicy &policy, std::optional<SaveTurn> &newFileTurn) {
+    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
+    if (!created.file) {
+        // The folder takes no new file, yet the file itself may be written.
+        if (created.error == EACCES || created.error == EPERM) {
+            return InPlaceInstead{};
+        }
+        return Unchanged(std::move(created.reason), created.code);
+    }
+    std::optional<TemporaryFile> &file = created.file;
+    const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
+    if (access.failure) {
+        return Unchanged(*access.failure);
+    }
+    if (!access.ownerKept) {
+        // A group member saving another's group-writable file: a new file
+        // would be this user's.
+        return InPlaceInstead{};
+    }
+    if (auto failure = FillAndFlush(*file, bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
+        return Unchanged(std::move(*busy));
+    }
+    if (policy.expected) {
+        if (auto notPlaced = PlaceIfStillExpected(menu, *file, policy)) {
+            return std::move(*notPlaced);
+        }
+    } else if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+        return Unchanged(LastFailure());
+    } else {
+        file->Placed();
+    }
+    ReplaceOutcome outcome;
+    outcome.notKept = access.notKept;
+    outcome.placed = PlacedState(file->Get(), bytes);
+    if (auto failure = FlushFolder(menu.folder)) {
+        outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
+    }
+    return outcome;
+}
+
+// Makes the file hold exactly `bytes`, on disk.
+std::optional<std::string> Overwrite(int file, std::string_view bytes) {
+    if (auto failure = WriteAllAt(file, 0, bytes)) {
+        return failure;
+    }
+    if (ftruncate(file, static_cast<off_t>(bytes.size())) != 0 || fsync(file) != 0) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+// Whether the file holds what writing `bytes` over `old` leaves before the
+// truncate: the new bytes, then what is left of the old ones.
+bool HoldsWritten(int file, std::string_view old, std::string_view bytes) {
+    std::string now;
+    if (ReadWhole(file, old.size() + bytes.size(), now) != ReadResult::Read) {
+        return true; // not known: the read-back after the flush still looks
+    }
+    return now.size() == std::max(old.size(), bytes.size()) && now.starts_with(bytes) &&
+           std::string_view(now).substr(bytes.size()) ==
+               old.substr(std::min(bytes.size(), old.size()));
+}
+
+ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::string_view bytes,
+                              const ReplacePolicy &policy) {
+    if (auto failure = WriteJournal(menu.status, menu.reached, old, bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    // Another program that takes no lock may have written the menu while the
+    // journal was written: then nothing is written over it.
+    if (policy.expected) {
+        FileState now = StateNow(menu.folder, menu.name, policy.largestFile);
+        if (!AsExpected(now, *policy.expected)) {
+            RemoveJournal(menu.status);
+            return ChangedSince(std::move(now));
+        }
+    }
+    std::optional<std::string> unwritten = WriteAllAt(menu.file, 0, bytes);
+    if (!unwritten && !HoldsWritten(menu.file, old, bytes)) {
+        // Written by another program between this write and the truncate,
+        // which would cut what it wrote: it stays as that program left it,
+        // and the journal goes, so that no start puts the old menu back over it.
+        RemoveJournal(menu.status);
+        return ChangedWhileSaving(StateNow(menu.folder, menu.name, policy.largestFile));
+    }
+    // Cut only where the old bytes were longer: a truncate that had nothing
+    // to cut could still cut or lengthen what another program writes.
+    if (!unwritten && ((old.size() > bytes.size() &&
+                        ftruncate(menu.file, static_cast<off_t>(bytes.size())) != 0) ||
+                       fsync(menu.file) != 0)) {
+        unwritten = LastErrorText();
+    }
+    if (unwritten) {
+        if (auto unrestored = Overwrite(menu.file, old)) {
+            // What the player is told depends on what the file now holds. The
+            // journal stays: should the old bytes not have reached the disk,
+            // the next start puts them back.
+            std::string now;
+            const bool read =
+                ReadWhole(menu.file, old.size() + bytes.size(), now) == ReadResult::Read;
+            if (read && now == old) {
+                return Unchanged(std::move(*unwritten));
+            }
+            ReplaceOutcome outcome;
+            outcome.failure = ReplaceFailure{
+                *unwritten + "; putting the old contents back failed too: " + *unrestored,
+                read && now == bytes ? ReplaceFailure::Left::NewNotOnDisk
+                                     : ReplaceFailure::Left::Damaged};
+            if (read) {
+                outcome.placed = FileState{IdentityOf(menu.status), std::move(now)};
+            }
+            return outcome;
+        }
+        RemoveJournal(menu.status);
+        return Unchanged(std::move(*unwritten));
+    }
+    RemoveJournal(menu.status);
+    ReplaceOutcome outcome;
+    outcome.placed = FileState{IdentityOf(menu.status), std::string(bytes)};
+    return outcome;
+}
+
+// The process's umask, read without changing it where the system tells it
+// (Linux 4.7 and later): changing it, even for a moment, would change the mode
+// of files that other threads create meanwhile.
+mode_t CurrentUmask() {
+    if (std::FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        }
+        std::fclose(status);
+        if (found) {
+            return static_cast<mode_t>(mask);
+        }
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// A file made where there was none; nothing when one appeared meanwhile, which
+// a caller expecting no file must not replace.
+std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_view bytes,
+                                         bool onlyIfStillAbsent,
+                                         std::optional<SaveTurn> &newFileTurn) {
+    NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
+    if (!created.file) {
+        return Unchanged(std::move(created.reason), created.code);
+    }
+    std::optional<TemporaryFile> &file = created.file;
+    if (auto failure = FillAndFlush(*file, bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    // A new file holds nothing but the new bytes: the user's umask decides its
+    // mode, given only once it is complete. Drives without Unix modes refuse.
+    if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
+        return Unchanged(LastFailure());
+    }
+    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
+        return Unchanged(std::move(*busy));
+    }
+    const int folder = walked.folder.Get();
+    bool linked = false;
+    if (onlyIfStillAbsent) {
+        linked = LinkWithoutReplacing(folder, file->Name(), walked.name);
+        if (!linked && errno == EEXIST) {
+            return std::nullopt;
+        }
+        if (!linked && !NeitherLinkNorExclusiveRename(errno)) {
+            return Unchanged(LastFailure());
+        }
+        // A drive that can neither link nor refuse to replace in a rename:
+        // looked at once more just before the rename.
+        struct stat appeared {};
+        if (!linked && fstatat(folder, walked.name.c_str(), &appeared, AT_SYMLINK_NOFOLLOW) == 0) {
+            return std::nullopt;
+        }
+    }
+    if (!linked && renameat(folder, file->Name().c_str(), folder, walked.name.c_str()) != 0) {
+        return Unchanged(LastFailure());
+    }
+    file->Placed();
+    ReplaceOutcome outcome;
+    outcome.placed = PlacedState(file->Get(), bytes);
+    if (auto failure = FlushFolder(walked.folder.Get())) {
+        outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
+    }
+    return outcome;
+}
+
+ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
+                             const ReplacePolicy &policy, const fs::path &base) {
+    const Recovery recovery = RecoverFromJournal(menu.file, menu.status);
+    if (recovery == Recovery::Failed) {
+        return Unchanged("an interrupted save left it damaged, and its old contents could not "
+                         "be put back");
+    }
+    ReplaceOutcome tooLarge;
+    tooLarge.tooLarge = true;
+    if (static_cast<std::uintmax_t>(menu.status.st_size) > policy.largestFile) {
+        return tooLarge;
+    }
+    std::string old;
+    switch (ReadWhole(menu.file, policy.largestFile, old)) {
+    case ReadResult::Read:
+        break;
+    case ReadResult::TooLarge:
+        return tooLarge;
+    case ReadResult::Failed:
+        if (policy.keepCopyFirst) {
+            const Failure unread = LastFailure();
+            return CopyFailed(
+                CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code});
+        }
+        return Unchanged(LastFailure());
+    }
+    if (policy.expected) {
+        FileState found{IdentityOf(menu.status), old};
+        if (!AsExpected(found, *policy.expected)) {
+            ReplaceOutcome changed = ChangedSince(std::move(found));
+            changed.journalDropped = recovery == Recovery::Dropped;
+            return changed;
+        }
+    }
+    Copy copy;
+    if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
+        if (auto failure = KeepCopy(menu, old, copy)) {
+            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
+                                          ShownPath(menu.reached.parent_path() / copy.name, base)});
+        }
+    }
+    ReplaceOutcome outcome;
+    // With other hard links, only an overwrite lets every name see the new bytes.
+    RenameResult renamed = InPlaceInstead{};
+    std::optional<SaveTurn> newFileTurn;
+    if (menu.status.st_nlink <= 1) {
+        renamed = ReplaceByRename(menu, bytes, policy, newFileTurn);
+    }
+    if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
+        outcome = std::move(*done);
+    } else {
+        outcome = ReplaceInPlace(menu, old, bytes, policy);
+    }
+    LookAfter(menu.folder, menu.name, policy.largestFile, outcome);
+    if (!copy.name.empty()) {
+        const bool changed =
+            !outcome.changed &&
+            (!outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged);
+        if (changed) {
+            outcome.keptCopy = ShownPath(menu.reached.parent_path() / copy.name, base);
+        } else if (copy.made) {
+            unlinkat(menu.folder, copy.name.c_str(), 0);
+        }
+    }
+    if (!outcome.failure) {
+        RemoveLeftoverTemporaries(menu.folder, menu.name);
+    }
+    outcome.journalDropped = recovery == Recovery::Dropped;
+    return outcome;
+}
+
+// Flushes the parent of each folder of `relative` after the first `existed`,
+// so that folders just made survive a power cut with the file in them.
+std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path &relative,
+                                           std::size_t existed) {
+    fs::path parent = base;
+    std::size_t level = 0;
+    for (const fs::path &part : relative.parent_path()) {
+        if (level++ >= existed) {
+            if (auto failure = FlushFolderAt(parent)) {
+                return failure;
+            }
+        }
+        parent /= part;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
+                                std::string_view bytes, const ReplacePolicy &policy) {
+    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+        return Unchanged(std::move(*missing));
+    }
+    if (policy.foldersThatExisted) {
+        if (auto failure = FlushNewFolders(base, relative, *policy.foldersThatExisted)) {
+            return Unchanged("the folders just made could not be flushed to disk (" + *failure +
+                             ")");
+        }
+    }
+    // Another save may replace the file while this one waits for its turn:
+    // then the walk starts again, to the file that now has the name.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const WalkedPath walked = WalkBelow(base, relative);
+        if (walked.problem) {
+            return Unchanged(*walked.problem);
+        }
+        if (!walked.exists) {
+            if (policy.expected && policy.expected->Exists()) {
+                return ChangedSince(FileState{});
+            }
+            std::optional<SaveTurn> newFileTurn;
+            std::optional<ReplaceOutcome> outcome =
+                CreateFile(walked, bytes, policy.expected.has_value(), newFileTurn);
+            if (!outcome) {
+                continue; // one appeared meanwhile: it is looked at as any other
+            }
+            LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
+            if (!outcome->failure) {
+                RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
+            }
+            return std::move(*outcome);
+        }
+        if (S_ISDIR(walked.status.st_mode)) {
+            return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
+        }
+        if (!S_ISREG(walked.status.st_mode)) {
+            return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
+        }
+        // Root may write anything, so a file without any write bit counts as
+        // read-only for everyone: replacing it would undo a player's explicit
+        // protection.
+        if ((walked.status.st_mode & kAnyWrite) == 0) {
+            return Unchanged("the file is read-only", FailureCode::ReadOnly);
+        }
+        Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
+                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.IsOpen()) {
+            const Failure refused = LastFailure();
+            if (errno == EACCES && policy.keepCopyFirst) {
+                // May be written but not read: whether it needs a copy cannot be told.
+                Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
+                                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                if (writable.IsOpen()) {
+                    return CopyFailed(
+                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
+                }
+            }
+            return Unchanged(refused);
+        }
+        struct stat status {};
+        if (fstat(file.Get(), &status) != 0) {
+            return Unchanged(LastFailure());
+        }
+        if (!SameFile(status, walked.status)) {
+            continue; // swapped between the look-up and the open
+        }
+        std::optional<SaveTurn> turn;
+        if (auto busy = TakeSaveTurn(status, turn)) {
+            return Unchanged(std::move(*busy));
+        }
+        // Taken when it comes free soon: a program that locks the menu while
+        // it writes it gets its turn. Not needed: anyone who may read the
+        // menu may lock it.
+        (void)LockWithin(file.Get(), kBriefLockWait);
+        if (!StillNamed(walked.folder.Get(), walked.name, status) ||
+            fstat(file.Get(), &status) != 0) {
+            continue;
+        }
+        return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
+                             bytes, policy, base);
+    }
+    return Unchanged("it kept being replaced by something else while it was being saved");
+}
+
+} // namespace varnholt

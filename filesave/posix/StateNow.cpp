@@ -1,0 +1,33 @@
+#include "posix/StateNow.h"
+
+#include "posix/Descriptor.h"
+#include "posix/FileIdentity.h"
+#include "posix/WholeFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+
+namespace varnholt {
+
+FileState StateNow(int folder, const std::string &name, std::size_t largest) {
+    struct stat seen {};
+    if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? FileState{} : FileState{FileState::Identity{}, std::nullopt};
+    }
+    const FileState unread{IdentityOf(seen), std::nullopt};
+    if (!S_ISREG(seen.st_mode)) {
+        return unread;
+    }
+    Descriptor file(
+        openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    std::string bytes;
+    if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !SameFile(opened, seen) ||
+        ReadWhole(file.Get(), largest, bytes) != ReadResult::Read) {
+        return unread;
+    }
+    return FileState{IdentityOf(opened), std::move(bytes)};
+}
+
+} // namespace varnholt

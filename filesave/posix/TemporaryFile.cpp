@@ -1,0 +1,166 @@
+#include "posix/TemporaryFile.h"
+
+#include "FileHandle.h"
+#include "TemporaryName.h"
+#include "posix/FileIdentity.h"
+#include "posix/FileLock.h"
+#include "posix/WholeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+TemporaryFile::TemporaryFile(int folder, std::string name, Descriptor file)
+    : m_folder(folder)
+    , m_name(std::move(name))
+    , m_file(std::move(file)) {}
+
+// The moved-from file no longer names anything to remove.
+TemporaryFile::TemporaryFile(TemporaryFile &&other) noexcept
+    : m_folder(other.m_folder)
+    , m_name(std::exchange(other.m_name, {}))
+    , m_file(std::move(other.m_file)) {}
+
+TemporaryFile::~TemporaryFile() {
+    if (!m_name.empty()) {
+        unlinkat(m_folder, m_name.c_str(), 0);
+    }
+}
+
+NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
+    const auto failed = [](int error, Failure failure) {
+        return NewTemporaryFile{std::nullopt, error, std::move(failure.reason), failure.code};
+    };
+    std::random_device seed;
+    std::minstd_rand numbers(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameBeside(target, numbers()).string();
+        Descriptor file(
+            openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file.IsOpen()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return failed(errno, LastFailure());
+        }
+        // Another save's clean-up may have taken it before the lock: then the
+        // name is gone or another's, and a new one is made.
+        if (auto locked = LockInTurn(file.Get())) {
+            const int error = errno;
+            unlinkat(folder, name.c_str(), 0);
+            return failed(error, std::move(*locked));
+        }
+        struct stat status {};
+        if (fstat(file.Get(), &status) != 0) {
+            const int error = errno;
+            const Failure reason = LastFailure();
+            unlinkat(folder, name.c_str(), 0);
+            return failed(error, reason);
+        }
+        if (StillNamed(folder, name, status)) {
+            return {TemporaryFile(folder, std::move(name), std::move(file)), 0, {}};
+        }
+    }
+    errno = EEXIST;
+    return failed(EEXIST, LastFailure());
+}
+
+std::optional<std::string> FillAndFlush(const TemporaryFile &file, std::string_view bytes) {
+    // Written through a second descriptor that is closed here, where a file
+    // system that reports failed writes only at the close (NFS, FUSE) reports
+    // them; the lock stays with the first.
+    Descriptor writer(fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!writer.IsOpen()) {
+        return LastErrorText();
+    }
+    if (auto failure = WriteAllAt(writer.Get(), 0, bytes)) {
+        return failure;
+    }
+    if (fsync(writer.Get()) != 0 || !writer.CloseChecked()) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The errors with which a file system says it has no hard links.
+bool MeansNoHardLinks(int error) {
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+} // namespace
+
+bool LinkWithoutReplacing(int folder, const std::string &from, const std::string &to) {
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        unlinkat(folder, from.c_str(), 0);
+        return true;
+    }
+    // File systems without hard links (FAT, some FUSE drives) rename instead,
+    // where they can refuse to replace.
+    if (!MeansNoHardLinks(errno)) {
+        return false;
+    }
+    return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// The rename's refusal of the flag comes as EINVAL, or as one of the link's.
+bool NeitherLinkNorExclusiveRename(int error) {
+    return error == EINVAL || MeansNoHardLinks(error);
+}
+
+bool ExchangeNames(int folder, const std::string &first, const std::string &second) {
+    return renameat2(folder, first.c_str(), folder, second.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool CannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+void RemoveLeftoverTemporaries(int folder, const std::string &target) {
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.IsOpen()) {
+        return;
+    }
+    DIR *entries = fdopendir(listing.Get());
+    if (entries == nullptr) {
+        return;
+    }
+    (void)listing.Release(); // closed with `entries`
+    const std::filesystem::path targetName = target;
+    std::vector<std::string> leftovers;
+    while (const dirent *entry = readdir(entries)) {
+        if (IsTemporaryNameOf(entry->d_name, targetName)) {
+            leftovers.emplace_back(entry->d_name);
+        }
+    }
+    closedir(entries);
+    for (const std::string &name : leftovers) {
+        struct stat seen {};
+        if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(seen.st_mode)) {
+            continue;
+        }
+        Descriptor file(openat(folder, name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        // The same file as looked at, and still a regular one: a FIFO made
+        // at once in its place may reuse its number.
+        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && SameFile(status, seen) &&
+            S_ISREG(status.st_mode) && flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(folder, name, status)) {
+            unlinkat(folder, name.c_str(), 0);
+        }
+    }
+}
+
+} // namespace varnholt

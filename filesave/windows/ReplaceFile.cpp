@@ -1,0 +1,92 @@
+#include "windows/ReplaceFile.h"
+
+#include "FileHandle.h"
+#include "TemporaryName.h"
+#include "windows/MoveIntoPlace.h"
+#include "windows/RemoveUnlessKept.h"
+#include "windows/WriteNewFile.h"
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+namespace varnholt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr fs::perms kAnyWrite =
+    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+// Creates a new temporary file beside `target`; never reuses an existing one.
+FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
+    std::random_device seed;
+    std::minstd_rand numbers(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = TemporaryNameBeside(target, numbers());
+        if (FileHandle file = CreateNewFile(candidate)) {
+            created = std::move(candidate);
+            return file;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
+
+// Windows' read-only attribute shows as missing write bits.
+std::optional<Failure> WhyNotWritable(fs::perms permissions) {
+    if ((permissions & kAnyWrite) == fs::perms::none) {
+        return Failure{"the file is read-only", FailureCode::ReadOnly};
+    }
+    return std::nullopt;
+}
+
+ReplaceFailure Unchanged(Failure failure) {
+    return {std::move(failure.reason), ReplaceFailure::Left::Unchanged, failure.code};
+}
+
+} // namespace
+
+std::optional<Failure> WhyNotReplaceable(const fs::path &target) {
+    std::error_code error;
+    const fs::file_status old = fs::status(target, error);
+    if (!fs::exists(old)) {
+        return std::nullopt;
+    }
+    if (fs::is_directory(old)) {
+        return Failure{"a folder of that name is in the way", FailureCode::NotRegularFile};
+    }
+    if (!fs::is_regular_file(old)) {
+        return Failure{"it is not a regular file", FailureCode::NotRegularFile};
+    }
+    return WhyNotWritable(old.permissions());
+}
+
+std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes,
+                                          const std::function<bool()> &lastLook) {
+    if (auto reason = WhyNotReplaceable(target)) {
+        return Unchanged(std::move(*reason));
+    }
+    fs::path temporaryPath;
+    FileHandle file = CreateTemporaryBeside(target, temporaryPath);
+    if (!file) {
+        return Unchanged(LastFailure());
+    }
+    RemoveUnlessKept temporary(temporaryPath);
+    if (auto failure = WriteNewFile(std::move(file), bytes)) {
+        return Unchanged(std::move(*failure));
+    }
+    if (lastLook && !lastLook()) {
+        return Unchanged(Failure{"it was changed meanwhile", FailureCode::Other});
+    }
+    if (auto failure = MoveIntoPlace(temporary.Path(), target)) {
+        return Unchanged(std::move(*failure));
+    }
+    temporary.Keep();
+    return std::nullopt;
+}
+
+} // namespace varnholt

@@ -1,0 +1,203 @@
+#include "ReplaceFileBelow.h"
+
+#include "FileHandle.h"
+#include "ShownPath.h"
+#include "TemporaryName.h"
+#include "WhyFolderIsMissing.h"
+#include "posix/FileLock.h"
+#include "windows/BackupCopy.h"
+#include "windows/FileIdentity.h"
+#include "windows/RemoveUnlessKept.h"
+#include "windows/ReplaceFile.h"
+#include "windows/WritersKeptOut.h"
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace varnholt {
+
+namespace {
+
+ReplaceOutcome Unchanged(Failure failure) {
+    ReplaceOutcome outcome;
+    outcome.failure =
+        ReplaceFailure{std::move(failure.reason), ReplaceFailure::Left::Unchanged, failure.code};
+    return outcome;
+}
+
+enum class OldBytes { Absent, Read, TooLarge, Failed };
+
+// A file held open without any sharing cannot even be read: that is waited
+// out as long as a lock on the menu would be, and then called in use.
+OpenedFile OpenWhenFree(const std::filesystem::path &file) {
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestLockWait;
+    for (;;) {
+        OpenedFile opened = OpenRegularFile(file);
+        if (opened.status != OpenedFile::Status::Failed || LastErrorCode() != FailureCode::InUse ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return opened;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::string &bytes,
+                 std::optional<FileState::Identity> &identity) {
+    OpenedFile opened = OpenWhenFree(file);
+    if (opened.status == OpenedFile::Status::Absent) {
+        return OldBytes::Absent;
+    }
+    if (opened.status == OpenedFile::Status::Failed) {
+        return OldBytes::Failed;
+    }
+    identity = IdentityOf(opened.file.get());
+    char buffer[64 * 1024];
+    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
+        if (bytes.size() + count > largest) {
+            return OldBytes::TooLarge;
+        }
+        bytes.append(buffer, count);
+    }
+    return std::ferror(opened.file.get()) != 0 ? OldBytes::Failed : OldBytes::Read;
+}
+
+// The state of the file as ReadOld found it; nothing when it could not be told.
+std::optional<FileState> StateRead(OldBytes read, std::optional<FileState::Identity> identity,
+                                   std::string bytes) {
+    switch (read) {
+    case OldBytes::Absent:
+        return FileState{};
+    case OldBytes::Read:
+        return FileState{identity.value_or(FileState::Identity{}), std::move(bytes)};
+    case OldBytes::TooLarge:
+    case OldBytes::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Removes the temporary files that an interrupted save of `target` left beside
+// it: regular files whose names have exactly that form, nothing else. Failures
+// are ignored; the next save tries again.
+void RemoveLeftoverTemporaries(const std::filesystem::path &target) {
+    namespace fs = std::filesystem;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path targetName = target.filename();
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
+            it->symlink_status(ignored).type() == fs::file_type::regular) {
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+// The file that now has the name, once `bytes` were put there.
+std::optional<FileState> PlacedState(const std::filesystem::path &target, std::string_view bytes) {
+    OpenedFile opened = OpenRegularFile(target);
+    if (opened.status != OpenedFile::Status::Opened) {
+        return std::nullopt;
+    }
+    return FileState{IdentityOf(opened.file.get()).value_or(FileState::Identity{}),
+                     std::string(bytes)};
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
+                                const std::filesystem::path &relative, std::string_view bytes,
+                                const ReplacePolicy &policy) {
+    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+        return Unchanged(std::move(*missing));
+    }
+    // Windows links are not followed: the replace works on the name itself.
+    const std::filesystem::path target = base / relative;
+    // Refused before a copy is made, so that a refusal leaves nothing behind.
+    if (auto refused = WhyNotReplaceable(target)) {
+        return Unchanged(std::move(*refused));
+    }
+    // Windows saves take no lock: programs that would write the menu are kept
+    // out from the first look at it until just before the replace, and the
+    // menu is looked at again once the new file is on disk.
+    WritersKeptOut held(target);
+    std::string old;
+    std::optional<FileState::Identity> identity;
+    const OldBytes read = ReadOld(target, policy.largestFile, old, identity);
+    if (policy.expected) {
+        if (std::optional<FileState> found = StateRead(read, identity, old);
+            found && *found != *policy.expected) {
+            ReplaceOutcome outcome;
+            outcome.changed = std::move(found);
+            return outcome;
+        }
+    }
+    switch (read) {
+    case OldBytes::Absent:
+    case OldBytes::Read:
+        break;
+    case OldBytes::TooLarge: {
+        ReplaceOutcome outcome;
+        outcome.tooLarge = true;
+        return outcome;
+    }
+    case OldBytes::Failed:
+        ReplaceOutcome outcome;
+        const Failure unread = LastFailure();
+        outcome.copyFailure =
+            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
+        return outcome;
+    }
+    std::optional<RemoveUnlessKept> copy;
+    std::filesystem::path kept;
+    if (policy.keepCopyFirst && !old.empty()) {
+        if (auto failure = KeepCopyIfNeeded(target, old, policy.keepCopyFirst, copy, kept)) {
+            failure->copy = ShownPath(failure->copy, base);
+            ReplaceOutcome outcome;
+            outcome.copyFailure = std::move(failure);
+            return outcome;
+        }
+    }
+    std::optional<FileState> changedMeanwhile;
+    const auto lastLook = [&] {
+        if (policy.expected) {
+            std::string now;
+            std::optional<FileState::Identity> nowIdentity;
+            const OldBytes reread = ReadOld(target, policy.largestFile, now, nowIdentity);
+            FileState found = StateRead(reread, nowIdentity, std::move(now))
+                                  .value_or(FileState{nowIdentity, std::nullopt});
+            if (found != *policy.expected) {
+                changedMeanwhile = std::move(found);
+                return false;
+            }
+        }
+        // ReplaceFileW opens the old file itself, and may ask to write it.
+        held.Release();
+        return true;
+    };
+    ReplaceOutcome outcome;
+    outcome.failure = ReplaceFile(target, bytes, lastLook);
+    if (changedMeanwhile) {
+        ReplaceOutcome changed;
+        changed.changed = std::move(changedMeanwhile);
+        return changed; // the copy, not kept, goes
+    }
+    const bool changed =
+        !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;
+    if (!outcome.failure) {
+        RemoveLeftoverTemporaries(target);
+        outcome.placed = PlacedState(target, bytes);
+    }
+    if (!kept.empty() && changed) {
+        outcome.keptCopy = ShownPath(kept, base);
+        if (copy) {
+            copy->Keep(); // the copy is all that is left of the old file
+        }
+    }
+    return outcome;
+}
+
+} // namespace varnholt

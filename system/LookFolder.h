@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#ifndef _WIN32
+#include "posix/Descriptor.h"
+#endif
+
+namespace varnholt {
+
+struct EnteredFolder;
+
+// A folder held open to look into: each look names an entry relative to it,
+// so that the system walks the path to the folder once, not again for each
+// look (on Windows the looks go by path).
+class LookFolder {
+public:
+    enum class Kind { Folder, Link, File, Other };
+    struct Entry {
+        std::filesystem::path name;
+        Kind kind;
+    };
+
+    // Nothing when `path` is no folder that can be read; links are followed.
+    [[nodiscard]] static std::optional<LookFolder> Open(const std::filesystem::path &path);
+
+    // The folder `name` in this one, not reached through a link; nothing when
+    // there is none that can be read.
+    [[nodiscard]] std::optional<LookFolder> Sub(const std::filesystem::path &name) const;
+
+    // The folder `name` in this one as Sub opens it; when there is none, whether
+    // `name` is a link instead (looked up only when something is there, so
+    // that a name that is missing costs one look).
+    [[nodiscard]] EnteredFolder Enter(const std::filesystem::path &name) const;
+
+    // Its entries, each of the kind the listing gives (a link not followed); an
+    // entry that cannot be read is left out.
+    [[nodiscard]] std::vector<Entry> List() const;
+
+    [[nodiscard]] const std::filesystem::path &Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+#ifndef _WIN32
+    LookFolder(std::filesystem::path path, Descriptor folder)
+        : m_path(std::move(path))
+        , m_folder(std::move(folder)) {}
+
+    Descriptor m_folder;
+#else
+    explicit LookFolder(std::filesystem::path path)
+        : m_path(std::move(path)) {}
+#endif
+};
+
+// What LookFolder::Enter found.
+struct EnteredFolder {
+    std::optional<LookFolder> folder;
+    bool link = false;
+};
+
+} // namespace varnholt

@@ -1,0 +1,32 @@
+#include "posix/FolderFlush.h"
+
+#include "FileHandle.h"
+#include "posix/Descriptor.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+std::optional<std::string> FlushFolder(int folder) {
+    Descriptor readable(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!readable.IsOpen()) {
+        return LastErrorText();
+    }
+    if (fsync(readable.Get()) != 0 && errno != EINVAL) {
+        return LastErrorText();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FlushFolderAt(const std::filesystem::path &path) {
+    Descriptor folder(open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        return LastErrorText();
+    }
+    return FlushFolder(folder.Get());
+}
+
+} // namespace varnholt

@@ -1,0 +1,76 @@
+#include "windows/ProgramFiles.h"
+
+#include "FullPath.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <system_error>
+
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <lmcons.h>
+#include <shlobj.h>
+
+namespace varnholt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path KnownFolder(const KNOWNFOLDERID &id) {
+    PWSTR name = nullptr;
+    fs::path folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &name))) {
+        folder = name;
+    }
+    CoTaskMemFree(name);
+    return folder;
+}
+
+bool SameNameIgnoringCase(const fs::path &a, const fs::path &b) {
+    const std::wstring &left = a.native();
+    const std::wstring &right = b.native();
+    return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
+                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool Below(const fs::path &folder, const fs::path &top) {
+    if (top.empty()) {
+        return false;
+    }
+    auto inner = folder.begin();
+    for (auto outer = top.begin(); outer != top.end(); ++outer, ++inner) {
+        if (inner == folder.end() || !SameNameIgnoringCase(*inner, *outer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool InProgramFiles(const fs::path &folder) {
+    std::error_code error;
+    const fs::path absolute = FullPath(folder, error);
+    if (error) {
+        return false;
+    }
+    const std::array programFiles{KnownFolder(FOLDERID_ProgramFiles),
+                                  KnownFolder(FOLDERID_ProgramFilesX86)};
+    return std::ranges::any_of(programFiles,
+                               [&](const fs::path &top) { return Below(absolute, top); });
+}
+
+fs::path AccountName() {
+    std::wstring name(UNLEN + 1, L'\0');
+    DWORD size = static_cast<DWORD>(name.size());
+    if (GetUserNameW(name.data(), &size) == 0) {
+        return {};
+    }
+    name.resize(size - 1); // the count includes the end
+    return name;
+}
+
+} // namespace varnholt
