@@ -92,7 +92,9 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return outcome;
     case ReadResult::TooLarge:
         outcome.status = ReadOutcome::Status::TooLarge;
-        outcome.bytes.clear();
+        return outcome;
+    case ReadResult::Short:
+        outcome.Fail({kNotReadWhole});
         return outcome;
     case ReadResult::Failed:
         break;

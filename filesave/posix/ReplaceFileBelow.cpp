@@ -493,6 +493,9 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         break;
     case ReadResult::TooLarge:
         return tooLarge;
+    case ReadResult::Short:
+        // Neither its copy nor whether it changed can be told from part of it.
+        return Unchanged(kNotReadWhole);
     case ReadResult::Failed:
         if (policy.keepCopyFirst) {
             const Failure unread = LastFailure();
