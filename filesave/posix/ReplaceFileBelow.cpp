@@ -497,6 +497,9 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         return Unchanged("an interrupted save left it damaged, and its old contents could not "
                          "be put back");
     }
+    if (recovery == Recovery::Unread) {
+        return Unchanged(kNotReadWhole);
+    }
     ReplaceOutcome tooLarge;
     tooLarge.tooLarge = true;
     if (static_cast<std::uintmax_t>(menu.status.st_size) > policy.largestFile) {
