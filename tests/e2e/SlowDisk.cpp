@@ -124,13 +124,6 @@ int Failed() {
     return -errno;
 }
 
-void *Start(fuse_conn_info *, fuse_config *config) {
-    // A file removed while open is gone at once, as on a local disk, rather
-    // than kept under a hidden name the save would find in the folder.
-    config->hard_remove = 1;
-    return nullptr;
-}
-
 int Attributes(const char *path, struct stat *attributes, fuse_file_info *file) {
     const int result = file != nullptr ? fstat(static_cast<int>(file->fh), attributes)
                                        : lstat(Under(path).c_str(), attributes);
@@ -251,7 +244,6 @@ int Space(const char *path, struct statvfs *space) {
 
 int MountShortReads(char *program, char *mountPoint) {
     fuse_operations operations{};
-    operations.init = Start;
     operations.getattr = Attributes;
     operations.readdir = List;
     operations.open = Open;
