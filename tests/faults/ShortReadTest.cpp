@@ -4,8 +4,8 @@
 // its last look, the read back of the new menu and the journal's. None may
 // give a half copy, a false "changed" or a false "saved". Local file systems
 // never read short, so this program is linked with the C library's pread
-// wrapped (-Wl,--wrap), and renameat2 too, for a drive that cannot exchange
-// names.
+// wrapped (-Wl,--wrap), renameat2 too, for a drive that cannot exchange
+// names, and fsync, for a folder that cannot be flushed.
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -38,6 +38,8 @@ int g_earlyEnds = -1;
 int g_endedEarly = 0;
 // Set: the file system cannot exchange names, as most FUSE drives.
 bool g_refuseExchange = false;
+// Set: flushes of folders fail with EIO.
+bool g_failFolderFlushes = false;
 
 } // namespace
 
@@ -79,6 +81,17 @@ extern "C" int __wrap_renameat2(int fromFolder, const char *from, int toFolder, 
     return __real_renameat2(fromFolder, from, toFolder, to, flags);
 }
 
+extern "C" int __real_fsync(int descriptor);
+
+extern "C" int __wrap_fsync(int descriptor) {
+    struct stat entry {};
+    if (g_failFolderFlushes && fstat(descriptor, &entry) == 0 && S_ISDIR(entry.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(descriptor);
+}
+
 namespace varnholt {
 namespace {
 
@@ -117,6 +130,7 @@ protected:
     void TearDown() override {
         ReadWhole();
         g_refuseExchange = false;
+        g_failFolderFlushes = false;
         unsetenv("XDG_STATE_HOME");
     }
 
@@ -283,6 +297,19 @@ TEST_F(ShortReads, ANewMenuThatCannotBeReadBackWholeIsSaidSoAndNotCalledChanged)
         EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path(), outcome.menu).result,
                   SaveOutcome::Result::Saved);
     }
+}
+
+// A new menu that may not survive a power cut is said so first.
+TEST_F(ShortReads, AFailedFlushIsToldBeforeAReadBackThatCannotReadWhole) {
+    Prepare(kOwnMenu);
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    EndEarly(kNewMenu.size());
+    g_failFolderFlushes = true;
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path(), loaded.file).message,
+              "Could not save " + kMenu.string() +
+                  ": Input/output error.\nThe new radio menu is in place but may not survive a "
+                  "power cut.");
+    EXPECT_GT(g_endedEarly, 0);
 }
 
 TEST_F(ShortReads, AReadBackThatEndsEarlyAndThenGoesOnSaves) {
