@@ -34,6 +34,8 @@ long long g_shortSize = -1;
 int g_wholeReadsFirst = 0;
 // How many reads end early once they start to; -1: every one.
 int g_earlyEnds = -1;
+// Set: only reads through descriptors open for writing end early.
+bool g_onlyForWriters = false;
 // How many reads did end early.
 int g_endedEarly = 0;
 // Set: the file system cannot exchange names, as most FUSE drives.
@@ -48,7 +50,8 @@ extern "C" ssize_t __real_pread(int descriptor, void *buffer, std::size_t size, 
 extern "C" ssize_t __wrap_pread(int descriptor, void *buffer, std::size_t size, off_t offset) {
     struct stat entry {};
     if (g_shortSize < 0 || fstat(descriptor, &entry) != 0 || !S_ISREG(entry.st_mode) ||
-        entry.st_size != g_shortSize) {
+        entry.st_size != g_shortSize ||
+        (g_onlyForWriters && (fcntl(descriptor, F_GETFL) & O_ACCMODE) == O_RDONLY)) {
         return __real_pread(descriptor, buffer, size, offset);
     }
     if (offset == 0 && g_wholeReadsFirst > 0) {
@@ -137,6 +140,7 @@ protected:
     // Reads of files of `size` end early from the read `whole` reads from
     // their start have come whole, `times` times (-1: every time).
     static void EndEarly(std::size_t size, int times = -1, int whole = 0) {
+        g_onlyForWriters = false;
         g_shortSize = static_cast<long long>(size);
         g_earlyEnds = times;
         g_wholeReadsFirst = whole;
@@ -332,8 +336,10 @@ TEST_F(ShortReads, AReadBackThatEndsEarlyAndThenGoesOnSaves) {
 // whole puts the old menu back.
 TEST_F(ShortReads, AJournalOrTornMenuThatCannotBeReadWholeIsLeftAsItIs) {
     const std::string torn = kNewMenu.substr(0, 1024) + kOwnMenu.substr(1024);
-    for (const bool shortJournal : {false, true}) {
-        SCOPED_TRACE(shortJournal ? "the journal" : "the menu");
+    enum class Short { Journal, Menu, MenuForTheJournalOnly };
+    for (const Short read : {Short::Journal, Short::Menu, Short::MenuForTheJournalOnly}) {
+        const bool shortJournal = read == Short::Journal;
+        SCOPED_TRACE(static_cast<int>(read));
         Prepare(kOwnMenu);
         struct stat menu {};
         ASSERT_EQ(stat(Menu().c_str(), &menu), 0);
@@ -348,6 +354,9 @@ TEST_F(ShortReads, AJournalOrTornMenuThatCannotBeReadWholeIsLeftAsItIs) {
         }
         const std::string journalBefore = m_state.Snapshot();
         EndEarly(shortJournal ? fs::file_size(journal) : torn.size());
+        // The start reads the menu for its journal through a descriptor open
+        // for writing, and then to show it through one for reading.
+        g_onlyForWriters = read == Short::MenuForTheJournalOnly;
 
         EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, kStartMessage);
         EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kRefusal);
