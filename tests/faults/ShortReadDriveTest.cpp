@@ -110,11 +110,16 @@ public:
     }
     ShortReadDrive(const ShortReadDrive &) = delete;
     ShortReadDrive &operator=(const ShortReadDrive &) = delete;
-    // The drive unmounts itself when told to end.
+    // The drive unmounts itself when told to end; one that died is unmounted
+    // here, so that no dead mount outlives the test.
     ~ShortReadDrive() {
         if (m_drive > 0) {
             kill(m_drive, SIGTERM);
             waitpid(m_drive, nullptr, 0);
+        }
+        if (Mounted()) {
+            const std::string unmount = "fusermount3 -u -z '" + m_mountPoint.string() + "'";
+            static_cast<void>(std::system(unmount.c_str()));
         }
     }
 
