@@ -17,6 +17,9 @@ struct ReplaceFailure {
         NewNotOnDisk,
         // Written in place, and the old bytes could not be put back.
         Damaged,
+        // The new bytes are in place, but the file could not be read back
+        // whole: whether another program wrote it meanwhile is not known.
+        NotReadBack,
     };
 
     std::string reason;

@@ -36,6 +36,10 @@ SaveOutcome Failed(const std::string &reason,
     case ReplaceFailure::Left::Damaged:
         message += "\nThe radio menu may be damaged.";
         break;
+    case ReplaceFailure::Left::NotReadBack:
+        message += "\nThe new radio menu is in place, but it could not be read back to see that no "
+                   "other program wrote it meanwhile.";
+        break;
     }
     return {SaveOutcome::Result::Failed, std::move(message), std::nullopt};
 }

@@ -269,7 +269,14 @@ Recovery RecoverFromJournal(int descriptor, const struct stat &file) {
     }
     const std::string name = JournalName(file);
     std::string text;
-    if (ReadWhole(in.Get(), kLargestJournal, text) != ReadResult::Read) {
+    switch (ReadWhole(in.Get(), kLargestJournal, text)) {
+    case ReadResult::Read:
+        break;
+    case ReadResult::Short:
+        // Part of a journal would pass for one a crash cut short, and go.
+        return Recovery::Unread;
+    case ReadResult::TooLarge:
+    case ReadResult::Failed:
         return Recovery::NothingToDo;
     }
     const std::optional<JournalContents> contents = Parse(text);
@@ -280,7 +287,14 @@ Recovery RecoverFromJournal(int descriptor, const struct stat &file) {
         return Recovery::NothingToDo;
     }
     std::string now;
-    if (ReadWhole(descriptor, kLargestJournalledFile, now) != ReadResult::Read) {
+    switch (ReadWhole(descriptor, kLargestJournalledFile, now)) {
+    case ReadResult::Read:
+        break;
+    case ReadResult::Short:
+        // Part of the file would pass for one written since, or torn.
+        return Recovery::Unread;
+    case ReadResult::TooLarge:
+    case ReadResult::Failed:
         return Recovery::Failed;
     }
     if (now == contents->oldBytes || contents->IsNew(now)) {

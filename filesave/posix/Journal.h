@@ -43,6 +43,9 @@ enum class Recovery {
     Dropped,
     // The file was torn, and putting the old bytes back failed.
     Failed,
+    // The file or its journal could not be read whole (ReadResult::Short):
+    // whether it is torn cannot be told, and both stay as they are.
+    Unread,
 };
 
 // Finishes what an interrupted save in place left: `descriptor` is the file,

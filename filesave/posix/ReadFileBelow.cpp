@@ -67,6 +67,9 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     if (auto held = RecoverIfInterrupted(walked, walked.status, recovery)) {
         return Failed(std::move(*held));
     }
+    if (recovery == Recovery::Unread) {
+        return Failed({kNotReadWhole});
+    }
     const bool restored = recovery == Recovery::Restored;
     const bool dropped = recovery == Recovery::Dropped;
     Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
@@ -92,7 +95,9 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         return outcome;
     case ReadResult::TooLarge:
         outcome.status = ReadOutcome::Status::TooLarge;
-        outcome.bytes.clear();
+        return outcome;
+    case ReadResult::Short:
+        outcome.Fail({kNotReadWhole});
         return outcome;
     case ReadResult::Failed:
         break;

@@ -66,12 +66,20 @@ ReplaceOutcome ChangedWhileSaving(FileState found) {
 
 // Reads the file back once the new bytes are in place: another program that
 // takes no lock may have written it meanwhile, and what it wrote then stays.
+// A file that cannot be read back whole is no sign of that, nor of the
+// contrary: the save says so, and still knows what it placed.
 void LookAfter(int folder, const std::string &name, std::size_t largest, ReplaceOutcome &outcome) {
     if (!outcome.placed) {
         return;
     }
-    FileState now = StateNow(folder, name, largest);
-    if (!AsExpected(now, *outcome.placed)) {
+    std::optional<FileState> now = StateNow(folder, name, largest);
+    if (!now) {
+        if (!outcome.failure) {
+            outcome.failure = ReplaceFailure{kNotReadWhole, ReplaceFailure::Left::NotReadBack};
+        }
+        return;
+    }
+    if (!AsExpected(*now, *outcome.placed)) {
         outcome.placed = std::nullopt;
         outcome.changedWhileSaving = std::move(now);
     }
@@ -237,9 +245,12 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, Tempora
         if (!CannotExchange(errno)) {
             return Unchanged(LastFailure());
         }
-        FileState now = StateNow(menu.folder, menu.name, policy.largestFile);
-        if (!AsExpected(now, *policy.expected)) {
-            return ChangedSince(std::move(now));
+        std::optional<FileState> now = StateNow(menu.folder, menu.name, policy.largestFile);
+        if (!now) {
+            return Unchanged(kNotReadWhole);
+        }
+        if (!AsExpected(*now, *policy.expected)) {
+            return ChangedSince(std::move(*now));
         }
         if (renameat(menu.folder, file.Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
             return Unchanged(LastFailure());
@@ -247,8 +258,8 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, Tempora
         file.Placed();
         return std::nullopt;
     }
-    FileState swappedOut = StateNow(menu.folder, file.Name(), policy.largestFile);
-    if (AsExpected(swappedOut, *policy.expected)) {
+    std::optional<FileState> swappedOut = StateNow(menu.folder, file.Name(), policy.largestFile);
+    if (swappedOut && AsExpected(*swappedOut, *policy.expected)) {
         return std::nullopt; // the old file now has the temporary name, and goes with it
     }
     if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
@@ -263,7 +274,10 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, Tempora
         file.Placed();
         return outcome;
     }
-    return ChangedSince(std::move(swappedOut));
+    if (!swappedOut) {
+        return Unchanged(kNotReadWhole); // undone, since whether it changed cannot be told
+    }
+    return ChangedSince(std::move(*swappedOut));
 }
 
 // Takes the turn of the file that is about to get the menu's name, before it
@@ -353,10 +367,10 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
     // Another program that takes no lock may have written the menu while the
     // journal was written: then nothing is written over it.
     if (policy.expected) {
-        FileState now = StateNow(menu.folder, menu.name, policy.largestFile);
-        if (!AsExpected(now, *policy.expected)) {
+        std::optional<FileState> now = StateNow(menu.folder, menu.name, policy.largestFile);
+        if (!now || !AsExpected(*now, *policy.expected)) {
             RemoveJournal(menu.status);
-            return ChangedSince(std::move(now));
+            return now ? ChangedSince(std::move(*now)) : Unchanged(kNotReadWhole);
         }
     }
     std::optional<std::string> unwritten = WriteAllAt(menu.file, 0, bytes);
@@ -365,7 +379,8 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
         // which would cut what it wrote: it stays as that program left it,
         // and the journal goes, so that no start puts the old menu back over it.
         RemoveJournal(menu.status);
-        return ChangedWhileSaving(StateNow(menu.folder, menu.name, policy.largestFile));
+        return ChangedWhileSaving(StateNow(menu.folder, menu.name, policy.largestFile)
+                                      .value_or(FileState{IdentityOf(menu.status), std::nullopt}));
     }
     // Cut only where the old bytes were longer: a truncate that had nothing
     // to cut could still cut or lengthen what another program writes.
@@ -482,6 +497,9 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         return Unchanged("an interrupted save left it damaged, and its old contents could not "
                          "be put back");
     }
+    if (recovery == Recovery::Unread) {
+        return Unchanged(kNotReadWhole);
+    }
     ReplaceOutcome tooLarge;
     tooLarge.tooLarge = true;
     if (static_cast<std::uintmax_t>(menu.status.st_size) > policy.largestFile) {
@@ -493,6 +511,9 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         break;
     case ReadResult::TooLarge:
         return tooLarge;
+    case ReadResult::Short:
+        // Neither its copy nor whether it changed can be told from part of it.
+        return Unchanged(kNotReadWhole);
     case ReadResult::Failed:
         if (policy.keepCopyFirst) {
             const Failure unread = LastFailure();

@@ -10,7 +10,7 @@
 
 namespace varnholt {
 
-FileState StateNow(int folder, const std::string &name, std::size_t largest) {
+std::optional<FileState> StateNow(int folder, const std::string &name, std::size_t largest) {
     struct stat seen {};
     if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? FileState{} : FileState{FileState::Identity{}, std::nullopt};
@@ -23,11 +23,19 @@ FileState StateNow(int folder, const std::string &name, std::size_t largest) {
         openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     std::string bytes;
-    if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !SameFile(opened, seen) ||
-        ReadWhole(file.Get(), largest, bytes) != ReadResult::Read) {
+    if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !SameFile(opened, seen)) {
         return unread;
     }
-    return FileState{IdentityOf(opened), std::move(bytes)};
+    switch (ReadWhole(file.Get(), largest, bytes)) {
+    case ReadResult::Read:
+        return FileState{IdentityOf(opened), std::move(bytes)};
+    case ReadResult::Short:
+        return std::nullopt;
+    case ReadResult::TooLarge:
+    case ReadResult::Failed:
+        break;
+    }
+    return unread;
 }
 
 } // namespace varnholt

@@ -3,6 +3,7 @@
 #include "FileState.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace varnholt {
@@ -11,7 +12,10 @@ namespace varnholt {
 // program that takes no lock may have written the file, or put another in its
 // place, since it was opened. No file: an empty state; something that is not
 // a regular file, or whose bytes (at most `largest`) cannot be read: its
-// identity without bytes, which matches no state that was read.
-[[nodiscard]] FileState StateNow(int folder, const std::string &name, std::size_t largest);
+// identity without bytes, which matches no state that was read. Nothing when
+// its reads keep ending before its size: part of a file tells neither that it
+// changed nor that it did not, and the caller must say so (kNotReadWhole).
+[[nodiscard]] std::optional<FileState> StateNow(int folder, const std::string &name,
+                                                std::size_t largest);
 
 } // namespace varnholt

@@ -3,6 +3,7 @@
 #include "CopyName.h"
 #include "FileHandle.h"
 #include "TemporaryName.h"
+#include "windows/WholeFile.h"
 #include "windows/WindowsErrorText.h"
 #include "windows/WriteNewFile.h"
 
@@ -24,14 +25,7 @@ bool HoldsExactly(const fs::path &path, std::string_view bytes) {
         return false;
     }
     std::string held;
-    char buffer[64 * 1024];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
-        held.append(buffer, count);
-        if (held.size() > bytes.size()) {
-            return false;
-        }
-    }
-    return std::ferror(opened.file.get()) == 0 && held == bytes;
+    return ReadWhole(opened.file.get(), bytes.size(), held) == ReadResult::Read && held == bytes;
 }
 
 // Whether anything at all stands at `path`: a file, a folder or a link.

@@ -2,9 +2,8 @@
 
 #include "FileHandle.h"
 #include "windows/FileIdentity.h"
+#include "windows/WholeFile.h"
 
-#include <cstdio>
-#include <memory>
 #include <system_error>
 
 namespace varnholt {
@@ -41,20 +40,20 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     const FileHandle file = std::move(opened.file);
     // Unbuffered, so that reads go straight into our own buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    constexpr std::size_t kBufferSize = 64 * 1024;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false, false, IdentityOf(file.get())};
-    while (const std::size_t count = std::fread(buffer.get(), 1, kBufferSize, file.get())) {
-        if (outcome.bytes.size() + count > largest) {
-            outcome.status = ReadOutcome::Status::TooLarge;
-            outcome.bytes.clear();
-            return outcome;
-        }
-        outcome.bytes.append(buffer.get(), count);
+    switch (ReadWhole(file.get(), largest, outcome.bytes)) {
+    case ReadResult::Read:
+        return outcome;
+    case ReadResult::TooLarge:
+        outcome.status = ReadOutcome::Status::TooLarge;
+        return outcome;
+    case ReadResult::Short:
+        outcome.Fail({kNotReadWhole});
+        return outcome;
+    case ReadResult::Failed:
+        break;
     }
-    if (std::ferror(file.get()) != 0) {
-        outcome.Fail(LastFailure());
-    }
+    outcome.Fail(LastFailure());
     return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include "windows/FileIdentity.h"
 #include "windows/RemoveUnlessKept.h"
 #include "windows/ReplaceFile.h"
+#include "windows/WholeFile.h"
 #include "windows/WritersKeptOut.h"
 
 #include <chrono>
@@ -27,7 +28,7 @@ ReplaceOutcome Unchanged(Failure failure) {
     return outcome;
 }
 
-enum class OldBytes { Absent, Read, TooLarge, Failed };
+enum class OldBytes { Absent, Read, TooLarge, Short, Failed };
 
 // A file held open without any sharing cannot even be read: that is waited
 // out as long as a lock on the menu would be, and then called in use.
@@ -53,14 +54,17 @@ OldBytes ReadOld(const std::filesystem::path &file, std::size_t largest, std::st
         return OldBytes::Failed;
     }
     identity = IdentityOf(opened.file.get());
-    char buffer[64 * 1024];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
-        if (bytes.size() + count > largest) {
-            return OldBytes::TooLarge;
-        }
-        bytes.append(buffer, count);
+    switch (ReadWhole(opened.file.get(), largest, bytes)) {
+    case ReadResult::Read:
+        return OldBytes::Read;
+    case ReadResult::TooLarge:
+        return OldBytes::TooLarge;
+    case ReadResult::Short:
+        return OldBytes::Short;
+    case ReadResult::Failed:
+        break;
     }
-    return std::ferror(opened.file.get()) != 0 ? OldBytes::Failed : OldBytes::Read;
+    return OldBytes::Failed;
 }
 
 // The state of the file as ReadOld found it; nothing when it could not be told.
@@ -72,6 +76,7 @@ std::optional<FileState> StateRead(OldBytes read, std::optional<FileState::Ident
     case OldBytes::Read:
         return FileState{identity.value_or(FileState::Identity{}), std::move(bytes)};
     case OldBytes::TooLarge:
+    case OldBytes::Short:
     case OldBytes::Failed:
         break;
     }
@@ -144,6 +149,8 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         outcome.tooLarge = true;
         return outcome;
     }
+    case OldBytes::Short:
+        return Unchanged({kNotReadWhole});
     case OldBytes::Failed:
         ReplaceOutcome outcome;
         const Failure unread = LastFailure();
@@ -162,11 +169,17 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         }
     }
     std::optional<FileState> changedMeanwhile;
+    bool unreadAtLastLook = false;
     const auto lastLook = [&] {
         if (policy.expected) {
             std::string now;
             std::optional<FileState::Identity> nowIdentity;
             const OldBytes reread = ReadOld(target, policy.largestFile, now, nowIdentity);
+            // Part of the file is no sign that another program changed it.
+            if (reread == OldBytes::Short) {
+                unreadAtLastLook = true;
+                return false;
+            }
             FileState found = StateRead(reread, nowIdentity, std::move(now))
                                   .value_or(FileState{nowIdentity, std::nullopt});
             if (found != *policy.expected) {
@@ -184,6 +197,9 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         ReplaceOutcome changed;
         changed.changed = std::move(changedMeanwhile);
         return changed; // the copy, not kept, goes
+    }
+    if (unreadAtLastLook) {
+        return Unchanged({kNotReadWhole}); // the copy, not kept, goes
     }
     const bool changed =
         !outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged;

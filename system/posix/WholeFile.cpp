@@ -4,31 +4,37 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace varnholt {
 
 ReadResult ReadWhole(int descriptor, std::size_t limit, std::string &bytes) {
-    bytes.clear();
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count =
-            pread(descriptor, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-        if (count == 0) {
-            return ReadResult::Read;
-        }
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ReadResult::Failed;
-        }
-        if (bytes.size() + static_cast<std::size_t>(count) > limit) {
-            return ReadResult::TooLarge;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        bytes.clear();
+        return ReadResult::Failed;
     }
+    const auto readPart = [descriptor](std::uintmax_t offset, std::span<char> into,
+                                       bool again) -> std::ptrdiff_t {
+        // Through FUSE the kernel took the early end for the file's end; only
+        // a fresh look at the file has it ask the drive for the size again,
+        // and drop what it kept of the short answer, so that the next read
+        // reaches the drive.
+        if (again) {
+            struct stat ignored {};
+            (void)fstat(descriptor, &ignored);
+        }
+        for (;;) {
+            const ssize_t count =
+                pread(descriptor, into.data(), into.size(), static_cast<off_t>(offset));
+            if (count >= 0 || errno != EINTR) {
+                return count;
+            }
+        }
+    };
+    return ReadToSize(static_cast<std::uintmax_t>(status.st_size), limit, bytes, readPart);
 }
 
 std::optional<std::string> WriteAllAt(int descriptor, std::size_t offset, std::string_view bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadToSize.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -7,11 +9,11 @@
 
 namespace varnholt {
 
-enum class ReadResult { Read, TooLarge, Failed };
-
 // Reads the open file `descriptor` from its start into `bytes`, at most
-// `limit` bytes: a larger file gives TooLarge without being read to its end.
-// Failed leaves the reason in errno.
+// `limit` bytes, to the size it has by fstat() before the first read, as
+// ReadToSize says: a larger file gives TooLarge without being read to its end,
+// reads that keep ending before that size give Short. Failed leaves the reason
+// in errno.
 [[nodiscard]] ReadResult ReadWhole(int descriptor, std::size_t limit, std::string &bytes);
 
 // Writes all of `bytes` at `offset`. On failure, returns the reason.
