@@ -1,7 +1,7 @@
 #include "OwnFolder.h"
 
 #include "GameFolder.h"
-#include "ProgramFile.h"
+#include "RunningProgramFile.h"
 
 #include <algorithm>
 #include <string>

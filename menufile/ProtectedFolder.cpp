@@ -2,7 +2,7 @@
 
 #include "FullPath.h"
 #include "MenuFormat.h"
-#include "windows/ProgramFiles.h"
+#include "windows/InProgramFiles.h"
 
 #include <system_error>
 

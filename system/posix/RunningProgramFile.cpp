@@ -1,4 +1,4 @@
-#include "ProgramFile.h"
+#include "RunningProgramFile.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "windows/ProgramFiles.h"
+#include "windows/InProgramFiles.h"
 
 #include "FullPath.h"
 
