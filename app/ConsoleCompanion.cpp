@@ -14,7 +14,7 @@ namespace {
 
 // varnholt.exe beside this program, whatever this one is named.
 std::wstring Program() {
-    const std::wstring name = varnholt::ProgramFile().native();
+    const std::wstring name = varnholt::RunningProgramFile().native();
     if (name.empty()) {
         return {};
     }

@@ -29,7 +29,7 @@ std::wstring ModuleFolder(std::wstring_view modulePath) {
 }
 
 std::filesystem::path ProgramFolder() {
-    const std::filesystem::path program = ProgramFile();
+    const std::filesystem::path program = RunningProgramFile();
 #ifdef _WIN32
     if (program.empty()) {
         return {};

@@ -4,7 +4,7 @@
 
 namespace varnholt {
 
-std::filesystem::path ProgramFile() {
+std::filesystem::path RunningProgramFile() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : program;
