@@ -2,6 +2,7 @@
 
 #include "FullPath.h"
 #include "MenuFormat.h"
+#include "windows/AccountName.h"
 #include "windows/InProgramFiles.h"
 
 #include <system_error>
