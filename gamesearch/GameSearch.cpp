@@ -1,9 +1,9 @@
 #include "GameSearch.h"
 
-#include "FolderWalk.h"
 #include "MenuFormat.h"
 #include "PlainFile.h"
 #include "RunUntil.h"
+#include "SearchWalk.h"
 #include "ShareOut.h"
 #include "SteamLibraryFolders.h"
 

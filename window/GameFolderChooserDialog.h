@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderListing.h"
+#include "ChooserSubfolders.h"
 
 #include <QDialog>
 #include <QPointer>

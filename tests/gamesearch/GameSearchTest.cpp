@@ -1,8 +1,8 @@
 #include "GameSearch.h"
-#include "FolderWalk.h"
 #include "GamePlaces.h"
 #include "GameSearchApart.h"
 #include "RunUntil.h"
+#include "SearchWalk.h"
 
 #include "TestFolder.h"
 

@@ -1,4 +1,4 @@
-#include "LookFolder.h"
+#include "HeldFolder.h"
 
 #include <system_error>
 

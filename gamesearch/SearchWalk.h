@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookFolder.h"
+#include "HeldFolder.h"
 #include "RunUntil.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "FolderLister.h"
+#include "SubfoldersApart.h"
 
 #include "TestFolder.h"
 

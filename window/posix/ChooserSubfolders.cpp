@@ -1,4 +1,4 @@
-#include "FolderListing.h"
+#include "ChooserSubfolders.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "FolderWalk.h"
+#include "SearchWalk.h"
 
 #include "GameFolder.h"
 #include "ShareOut.h"

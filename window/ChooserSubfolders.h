@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderLister.h"
+#include "SubfoldersApart.h"
 
 #include <QDateTime>
 #include <QObject>
