@@ -80,7 +80,7 @@ void AddFound(RootFindings &findings, const std::vector<fs::path> &folders) {
 // game, are many and are reached from their library.
 enum class Offer { AsRoot, Not };
 
-void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &findings,
+void SearchPrefix(const SearchWalk &walk, const fs::path &prefix, RootFindings &findings,
                   Offer offer = Offer::AsRoot) {
     if (offer == Offer::AsRoot) {
         if (!walk.FolderInside(prefix / "drive_c")) {
@@ -96,7 +96,7 @@ using Job = std::function<RootFindings(Progress &)>;
 Job SteamLibraryJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress)) {
             findings.roots.push_back(walk->Root());
             AddFound(findings, walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
         }
@@ -113,7 +113,7 @@ constexpr std::size_t kPrefixesPerThread = 32;
 Job SteamPrefixesJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress)) {
             const std::vector<fs::path> games =
                 walk->Subfolders(walk->Root() / "steamapps" / "compatdata");
             std::vector<RootFindings> parts(games.size());
@@ -134,7 +134,7 @@ Job SteamPrefixesJob(fs::path library) {
 Job WinePrefixJob(fs::path prefix) {
     return [prefix = std::move(prefix)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(prefix, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(prefix, progress)) {
             SearchPrefix(*walk, walk->Root(), findings);
         }
         return findings;
@@ -144,7 +144,7 @@ Job WinePrefixJob(fs::path prefix) {
 Job PrefixFolderJob(fs::path folder) {
     return [folder = std::move(folder)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(folder, progress)) {
             for (const fs::path &prefix : walk->Subfolders(walk->Root())) {
                 SearchPrefix(*walk, prefix, findings);
             }
@@ -156,7 +156,7 @@ Job PrefixFolderJob(fs::path folder) {
 Job InstallFolderJob(fs::path folder) {
     return [folder = std::move(folder)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(folder, progress)) {
             findings.roots.push_back(walk->Root());
             AddFound(findings, walk->GameFoldersBelow(walk->Root(), 2));
         }
@@ -206,7 +206,7 @@ void AddSteamListJobs(std::vector<ListJob> &jobs, const std::vector<fs::path> &i
 ListJob DriveFolderJob(fs::path folder) {
     return [folder = std::move(folder)](Progress &progress) {
         Listed listed;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(folder, progress)) {
             listed.roots.push_back(walk->Root());
             for (const fs::path &drive : walk->Subfolders(walk->Root())) {
                 listed.drives.push_back(drive.lexically_normal());

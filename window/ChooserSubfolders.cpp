@@ -4,9 +4,9 @@
 
 namespace varnholt {
 
-FolderListing::~FolderListing() = default;
+ChooserSubfolders::~ChooserSubfolders() = default;
 
-void FolderListing::Collect() {
+void ChooserSubfolders::Collect() {
     std::vector<FolderEntry> read;
     const bool ended = m_lister->Take(read);
     for (FolderEntry &folder : read) {

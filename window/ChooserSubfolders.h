@@ -20,17 +20,17 @@ struct ListedFolder {
     QDateTime modified;
 };
 
-// The folders in a folder, read away from the window by filesave's
-// FolderLister: a look that a folder on a share that has stopped answering
+// The folders in a folder, read away from the window by workapart's
+// SubfoldersApart: a look that a folder on a share that has stopped answering
 // keeps waiting is simply given up with this object, and nothing ever waits
 // for it. Links to folders count as folders; everything else in the folder is
 // left out.
-class FolderListing : public QObject {
+class ChooserSubfolders : public QObject {
     Q_OBJECT
 
 public:
-    FolderListing(std::filesystem::path folder, QObject *parent);
-    ~FolderListing() override;
+    ChooserSubfolders(std::filesystem::path folder, QObject *parent);
+    ~ChooserSubfolders() override;
 
     [[nodiscard]] const std::filesystem::path &Folder() const { return m_folder; }
     // The folders read so far, in the order they were read.
@@ -49,7 +49,7 @@ private:
     std::filesystem::path m_folder;
     std::vector<ListedFolder> m_folders;
     bool m_ended = false;
-    std::unique_ptr<FolderLister> m_lister;
+    std::unique_ptr<SubfoldersApart> m_lister;
 #ifdef Q_OS_WIN
     QTimer *m_poll = nullptr;
 #else

@@ -22,12 +22,12 @@ struct FolderEntry {
 // on a thread of its own). Links to folders count as folders; everything else
 // in the folder is left out. Whoever owns it asks for what has been read when
 // Descriptor() can be read (Linux) or now and then (Windows).
-class FolderLister {
+class SubfoldersApart {
 public:
-    explicit FolderLister(const std::filesystem::path &folder);
-    ~FolderLister();
-    FolderLister(const FolderLister &) = delete;
-    FolderLister &operator=(const FolderLister &) = delete;
+    explicit SubfoldersApart(const std::filesystem::path &folder);
+    ~SubfoldersApart();
+    SubfoldersApart(const SubfoldersApart &) = delete;
+    SubfoldersApart &operator=(const SubfoldersApart &) = delete;
 
 #ifndef _WIN32
     // The read end of the listing's pipe, non-blocking, open as long as this

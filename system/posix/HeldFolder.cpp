@@ -14,35 +14,35 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
-LookFolder::Kind KindOfMode(mode_t mode) {
-    return S_ISDIR(mode)   ? LookFolder::Kind::Folder
-           : S_ISLNK(mode) ? LookFolder::Kind::Link
-           : S_ISREG(mode) ? LookFolder::Kind::File
-                           : LookFolder::Kind::Other;
+HeldFolder::Kind KindOfMode(mode_t mode) {
+    return S_ISDIR(mode)   ? HeldFolder::Kind::Folder
+           : S_ISLNK(mode) ? HeldFolder::Kind::Link
+           : S_ISREG(mode) ? HeldFolder::Kind::File
+                           : HeldFolder::Kind::Other;
 }
 
 } // namespace
 
-std::optional<LookFolder> LookFolder::Open(const std::filesystem::path &path) {
+std::optional<HeldFolder> HeldFolder::Open(const std::filesystem::path &path) {
     Descriptor folder(::open(path.c_str(), kFolderFlags));
     if (!folder.IsOpen()) {
         return std::nullopt;
     }
-    return LookFolder(path, std::move(folder));
+    return HeldFolder(path, std::move(folder));
 }
 
-std::optional<LookFolder> LookFolder::Sub(const std::filesystem::path &name) const {
+std::optional<HeldFolder> HeldFolder::Sub(const std::filesystem::path &name) const {
     Descriptor folder(::openat(m_folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
     if (!folder.IsOpen()) {
         return std::nullopt;
     }
-    return LookFolder(m_path / name, std::move(folder));
+    return HeldFolder(m_path / name, std::move(folder));
 }
 
-EnteredFolder LookFolder::Enter(const std::filesystem::path &name) const {
+EnteredFolder HeldFolder::Enter(const std::filesystem::path &name) const {
     Descriptor folder(::openat(m_folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
     if (folder.IsOpen()) {
-        return {LookFolder(m_path / name, std::move(folder)), false};
+        return {HeldFolder(m_path / name, std::move(folder)), false};
     }
     // A link, a file or an unreadable folder fails otherwise.
     if (errno == ENOENT) {
@@ -54,7 +54,7 @@ EnteredFolder LookFolder::Enter(const std::filesystem::path &name) const {
                 S_ISLNK(status.st_mode)};
 }
 
-std::vector<LookFolder::Entry> LookFolder::List() const {
+std::vector<HeldFolder::Entry> HeldFolder::List() const {
     std::vector<Entry> entries;
     // Read straight from the descriptor, which stays this folder's: a large
     // buffer takes a whole game's folder in one call.

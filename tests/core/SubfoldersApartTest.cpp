@@ -22,7 +22,7 @@ std::string Record(std::int64_t modified, const std::string &name) {
 
 // Records arrive through a pipe in pieces of any size: only whole ones are
 // taken, and what is left of a record waits for the rest.
-TEST(FolderLister, DecodesWholeRecordsAndKeepsAPartOne) {
+TEST(SubfoldersApart, DecodesWholeRecordsAndKeepsAPartOne) {
     const std::string stream =
         Record(1700000000, "base") + Record(-5, "ÿ odd \x01") + Record(0, "");
     std::vector<FolderEntry> entries;
@@ -47,7 +47,7 @@ TEST(FolderLister, DecodesWholeRecordsAndKeepsAPartOne) {
 
 // Folders and links to folders are listed; files, dangling links and links to
 // files are not.
-TEST(FolderLister, ListsTheFoldersAndTheLinksToFolders) {
+TEST(SubfoldersApart, ListsTheFoldersAndTheLinksToFolders) {
     const test::TestFolder folder;
     std::filesystem::create_directory(folder.Path() / "base");
     folder.WriteFile("readme.txt", "text");
@@ -55,7 +55,7 @@ TEST(FolderLister, ListsTheFoldersAndTheLinksToFolders) {
     std::filesystem::create_symlink(folder.Path() / "readme.txt", folder.Path() / "to-file");
     std::filesystem::create_symlink(folder.Path() / "gone", folder.Path() / "dangling");
 
-    FolderLister lister(folder.Path());
+    SubfoldersApart lister(folder.Path());
     ASSERT_GE(lister.Descriptor(), 0);
     std::vector<FolderEntry> entries;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -74,9 +74,9 @@ TEST(FolderLister, ListsTheFoldersAndTheLinksToFolders) {
     EXPECT_EQ(names, (std::vector<std::string>{"base", "linked"}));
 }
 
-TEST(FolderLister, EndsAtOnceForAFolderThatIsNotThere) {
+TEST(SubfoldersApart, EndsAtOnceForAFolderThatIsNotThere) {
     const test::TestFolder folder;
-    FolderLister lister(folder.Path() / "missing");
+    SubfoldersApart lister(folder.Path() / "missing");
     std::vector<FolderEntry> entries;
     bool ended = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);

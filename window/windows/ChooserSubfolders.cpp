@@ -11,16 +11,16 @@ constexpr int kCollectMilliseconds = 50;
 
 } // namespace
 
-FolderListing::FolderListing(std::filesystem::path folder, QObject *parent)
+ChooserSubfolders::ChooserSubfolders(std::filesystem::path folder, QObject *parent)
     : QObject(parent)
     , m_folder(std::move(folder))
-    , m_lister(std::make_unique<FolderLister>(m_folder))
+    , m_lister(std::make_unique<SubfoldersApart>(m_folder))
     , m_poll(new QTimer(this)) {
-    connect(m_poll, &QTimer::timeout, this, &FolderListing::Collect);
+    connect(m_poll, &QTimer::timeout, this, &ChooserSubfolders::Collect);
     m_poll->start(kCollectMilliseconds);
 }
 
-void FolderListing::Finish() {
+void ChooserSubfolders::Finish() {
     m_poll->stop();
     m_lister.reset();
     m_ended = true;

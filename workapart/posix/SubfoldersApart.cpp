@@ -92,7 +92,7 @@ bool DecodeFolderRecords(std::string &pending, std::vector<FolderEntry> &into) {
     return moved;
 }
 
-FolderLister::FolderLister(const std::filesystem::path &folder) {
+SubfoldersApart::SubfoldersApart(const std::filesystem::path &folder) {
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) {
         return;
@@ -108,7 +108,7 @@ FolderLister::FolderLister(const std::filesystem::path &folder) {
     ::fcntl(m_answer, F_SETFL, ::fcntl(m_answer, F_GETFL) | O_NONBLOCK);
 }
 
-FolderLister::~FolderLister() {
+SubfoldersApart::~SubfoldersApart() {
     // Never waits: a look still stuck in a dead mount ends whenever it can,
     // on a write into a pipe no one reads.
     if (m_answer >= 0) {
@@ -116,7 +116,7 @@ FolderLister::~FolderLister() {
     }
 }
 
-bool FolderLister::Take(std::vector<FolderEntry> &into) {
+bool SubfoldersApart::Take(std::vector<FolderEntry> &into) {
     if (m_answer < 0) {
         return true;
     }

@@ -22,13 +22,13 @@ std::int64_t SecondsSinceEpoch(const FILETIME &time) {
 
 } // namespace
 
-struct FolderLister::Shared {
+struct SubfoldersApart::Shared {
     std::mutex mutex;
     std::vector<FolderEntry> folders;
     bool ended = false;
 };
 
-FolderLister::FolderLister(const std::filesystem::path &folder)
+SubfoldersApart::SubfoldersApart(const std::filesystem::path &folder)
     : m_shared(std::make_shared<Shared>()) {
     // A thread waiting on a network share does not keep a Windows process from
     // ending; the thread owns what it uses, so it may outlive this listing.
@@ -62,9 +62,9 @@ FolderLister::FolderLister(const std::filesystem::path &folder)
     }
 }
 
-FolderLister::~FolderLister() = default;
+SubfoldersApart::~SubfoldersApart() = default;
 
-bool FolderLister::Take(std::vector<FolderEntry> &into) {
+bool SubfoldersApart::Take(std::vector<FolderEntry> &into) {
     std::vector<FolderEntry> read;
     bool ended = false;
     {
