@@ -1,12 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
-
-#ifndef _WIN32
-#include "posix/Descriptor.h"
-#endif
 
 namespace varnholt {
 
@@ -22,6 +19,10 @@ public:
         std::filesystem::path name;
         Kind kind;
     };
+
+    HeldFolder(HeldFolder &&other) noexcept;
+    HeldFolder &operator=(HeldFolder &&other) noexcept;
+    ~HeldFolder();
 
     // Nothing when `path` is no folder that can be read; links are followed.
     [[nodiscard]] static std::optional<HeldFolder> Open(const std::filesystem::path &path);
@@ -42,17 +43,15 @@ public:
     [[nodiscard]] const std::filesystem::path &Path() const { return m_path; }
 
 private:
-    std::filesystem::path m_path;
-#ifndef _WIN32
-    HeldFolder(std::filesystem::path path, Descriptor folder)
-        : m_path(std::move(path))
-        , m_folder(std::move(folder)) {}
+    // What the system holds of the folder, each system's own: on POSIX the
+    // open descriptor every look goes through; on Windows, where the looks go
+    // by path, nothing.
+    struct Held;
 
-    Descriptor m_folder;
-#else
-    explicit HeldFolder(std::filesystem::path path)
-        : m_path(std::move(path)) {}
-#endif
+    HeldFolder(std::filesystem::path path, std::unique_ptr<Held> held);
+
+    std::filesystem::path m_path;
+    std::unique_ptr<Held> m_held;
 };
 
 // What HeldFolder::Enter found.

@@ -6,12 +6,22 @@ namespace varnholt {
 
 namespace fs = std::filesystem;
 
+struct HeldFolder::Held {};
+
+HeldFolder::HeldFolder(fs::path path, std::unique_ptr<Held> held)
+    : m_path(std::move(path))
+    , m_held(std::move(held)) {}
+
+HeldFolder::HeldFolder(HeldFolder &&other) noexcept = default;
+HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept = default;
+HeldFolder::~HeldFolder() = default;
+
 std::optional<HeldFolder> HeldFolder::Open(const fs::path &path) {
     std::error_code error;
     if (!fs::is_directory(path, error)) {
         return std::nullopt;
     }
-    return HeldFolder(path);
+    return HeldFolder(path, nullptr);
 }
 
 std::optional<HeldFolder> HeldFolder::Sub(const fs::path &name) const {
@@ -21,7 +31,7 @@ std::optional<HeldFolder> HeldFolder::Sub(const fs::path &name) const {
     if (error || status.type() != fs::file_type::directory) {
         return std::nullopt;
     }
-    return HeldFolder(folder);
+    return HeldFolder(folder, nullptr);
 }
 
 EnteredFolder HeldFolder::Enter(const fs::path &name) const {
@@ -32,7 +42,7 @@ EnteredFolder HeldFolder::Enter(const fs::path &name) const {
         return {};
     }
     if (status.type() == fs::file_type::directory) {
-        return {HeldFolder(folder), false};
+        return {HeldFolder(folder, nullptr), false};
     }
     return {std::nullopt, fs::is_symlink(status)};
 }
