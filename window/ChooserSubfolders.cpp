@@ -4,8 +4,6 @@
 
 namespace varnholt {
 
-ChooserSubfolders::~ChooserSubfolders() = default;
-
 void ChooserSubfolders::Collect() {
     std::vector<FolderEntry> read;
     const bool ended = m_lister->Take(read);

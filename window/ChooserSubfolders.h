@@ -9,9 +9,6 @@
 #include <memory>
 #include <vector>
 
-class QSocketNotifier;
-class QTimer;
-
 namespace varnholt {
 
 struct ListedFolder {
@@ -50,11 +47,10 @@ private:
     std::vector<ListedFolder> m_folders;
     bool m_ended = false;
     std::unique_ptr<SubfoldersApart> m_lister;
-#ifdef Q_OS_WIN
-    QTimer *m_poll = nullptr;
-#else
-    QSocketNotifier *m_notifier = nullptr;
-#endif
+    // What tells this object to collect, each system's own: on POSIX a
+    // notifier on the listing's pipe, on Windows a timer.
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
 };
 
 } // namespace varnholt

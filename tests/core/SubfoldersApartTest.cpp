@@ -1,4 +1,5 @@
 #include "SubfoldersApart.h"
+#include "posix/SubfoldersPipe.h"
 
 #include "TestFolder.h"
 
@@ -56,12 +57,12 @@ TEST(SubfoldersApart, ListsTheFoldersAndTheLinksToFolders) {
     std::filesystem::create_symlink(folder.Path() / "gone", folder.Path() / "dangling");
 
     SubfoldersApart lister(folder.Path());
-    ASSERT_GE(lister.Descriptor(), 0);
+    ASSERT_GE(SubfoldersPipe(lister), 0);
     std::vector<FolderEntry> entries;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < until) {
-        pollfd readable{lister.Descriptor(), POLLIN, 0};
+        pollfd readable{SubfoldersPipe(lister), POLLIN, 0};
         ::poll(&readable, 1, 1000);
         ended = lister.Take(entries);
     }
@@ -81,7 +82,7 @@ TEST(SubfoldersApart, EndsAtOnceForAFolderThatIsNotThere) {
     bool ended = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!ended && std::chrono::steady_clock::now() < until) {
-        pollfd readable{lister.Descriptor(), POLLIN, 0};
+        pollfd readable{SubfoldersPipe(lister), POLLIN, 0};
         ::poll(&readable, 1, 1000);
         ended = lister.Take(entries);
     }
