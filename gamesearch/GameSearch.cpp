@@ -237,25 +237,26 @@ std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &
     return answered;
 }
 
-} // namespace
-
-GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
-                               std::shared_ptr<const SearchNews> news) {
-    std::vector<ListJob> listJobs;
-    AddSteamListJobs(listJobs, places.steamInstalls);
+// Steam's lists of libraries, and the drives mounted in the folders for drives.
+Listed ListLibrariesAndDrives(const GamePlaces &places, TimeBudget budget) {
+    std::vector<ListJob> jobs;
+    AddSteamListJobs(jobs, places.steamInstalls);
     for (const fs::path &folder : places.driveFolders) {
-        listJobs.push_back(DriveFolderJob(folder));
+        jobs.push_back(DriveFolderJob(folder));
     }
     Listed listed;
-    Collect(std::move(listJobs), budget, listed);
+    Collect(std::move(jobs), budget, listed);
+    return listed;
+}
 
-    // The drives' Steam lists, once the drives are known: one job per drive,
-    // so that a drive that does not answer is given up once, not again for
-    // each of its places.
-    std::vector<ListJob> driveListJobs;
+// The drives' Steam lists, once the drives are known, added to `listed`: one
+// job per drive, so that a drive that does not answer is given up once, not
+// again for each of its places. Gives the program folders of the drives that
+// answered.
+std::vector<fs::path> ListDrivesLibraries(Listed &listed, TimeBudget budget) {
+    std::vector<ListJob> jobs;
     for (const fs::path &drive : listed.drives) {
-        driveListJobs.emplace_back([installs =
-                                        DrivePlaces(drive).steamInstalls](Progress &progress) {
+        jobs.emplace_back([installs = DrivePlaces(drive).steamInstalls](Progress &progress) {
             Listed onDrive;
             for (const fs::path &install : installs) {
                 progress.Step();
@@ -264,45 +265,51 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
             return onDrive;
         });
     }
-    const std::vector<bool> drivesAnswered =
-        driveListJobs.empty() ? std::vector<bool>()
-                              : Collect(std::move(driveListJobs), budget, listed);
-    std::vector<fs::path> installFolders = places.installFolders;
+    const std::vector<bool> answered =
+        jobs.empty() ? std::vector<bool>() : Collect(std::move(jobs), budget, listed);
+    std::vector<fs::path> installFolders;
     for (std::size_t i = 0; i < listed.drives.size(); ++i) {
-        if (drivesAnswered[i]) {
-            const GamePlaces onDrive = DrivePlaces(listed.drives[i]);
-            installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
-                                  onDrive.installFolders.end());
+        if (answered[i]) {
+            std::ranges::move(DrivePlaces(listed.drives[i]).installFolders,
+                              std::back_inserter(installFolders));
         }
     }
-    const std::vector<fs::path> &libraries = listed.libraries;
+    return installFolders;
+}
 
+// The walks of the places, in the order they are searched, and the place
+// each walks.
+struct Walks {
     std::vector<Job> jobs;
-    // The place each job walks.
-    std::vector<fs::path> walked;
+    std::vector<fs::path> places;
+
+    void Add(Job job, fs::path place) {
+        jobs.push_back(std::move(job));
+        places.push_back(std::move(place));
+    }
+};
+
+Walks PlaceWalks(const std::vector<fs::path> &libraries, const GamePlaces &places,
+                 const std::vector<fs::path> &installFolders) {
+    Walks walks;
     for (const fs::path &library : libraries) {
-        jobs.push_back(SteamLibraryJob(library));
-        jobs.push_back(SteamPrefixesJob(library));
-        walked.insert(walked.end(), {library, library / "steamapps" / "compatdata"});
+        walks.Add(SteamLibraryJob(library), library);
+        walks.Add(SteamPrefixesJob(library), library / "steamapps" / "compatdata");
     }
     for (const fs::path &prefix : places.winePrefixes) {
-        jobs.push_back(WinePrefixJob(prefix));
-        walked.push_back(prefix);
+        walks.Add(WinePrefixJob(prefix), prefix);
     }
     for (const fs::path &folder : places.prefixFolders) {
-        jobs.push_back(PrefixFolderJob(folder));
-        walked.push_back(folder);
+        walks.Add(PrefixFolderJob(folder), folder);
     }
     for (const fs::path &folder : installFolders) {
-        jobs.push_back(InstallFolderJob(folder));
-        walked.push_back(folder);
+        walks.Add(InstallFolderJob(folder), folder);
     }
+    return walks;
+}
 
-    if (news) {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            jobs[i] = Told(news, walked[i], std::move(jobs[i]));
-        }
-    }
+// What the walks that answered found, each once, in the order of the walks.
+GameSearchResult Gathered(std::vector<Job> jobs, TimeBudget budget) {
     GameSearchResult result;
     for (const auto &findings : RunUntil(std::move(jobs), budget)) {
         if (!findings) {
@@ -318,6 +325,24 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
             AddOnce(result.withMenu, game);
         }
     }
+    return result;
+}
+
+} // namespace
+
+GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
+                               std::shared_ptr<const SearchNews> news) {
+    Listed listed = ListLibrariesAndDrives(places, budget);
+    std::vector<fs::path> installFolders = places.installFolders;
+    std::ranges::move(ListDrivesLibraries(listed, budget), std::back_inserter(installFolders));
+
+    Walks walks = PlaceWalks(listed.libraries, places, installFolders);
+    if (news) {
+        for (std::size_t i = 0; i < walks.jobs.size(); ++i) {
+            walks.jobs[i] = Told(news, walks.places[i], std::move(walks.jobs[i]));
+        }
+    }
+    GameSearchResult result = Gathered(std::move(walks.jobs), budget);
     for (const fs::path &root : listed.roots) {
         AddOnce(result.roots, root);
     }
