@@ -4,7 +4,7 @@
 // answers at the prompt, before the next one. Runs varnholt.exe from its own
 // folder with the same arguments and the same standard handles, waits for it
 // and ends with its status.
-#include "ProgramFile.h"
+#include "RunningProgramFile.h"
 #include "windows/RunProgram.h"
 
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace {
 
 // varnholt.exe beside this program, whatever this one is named.
 std::wstring Program() {
-    const std::wstring name = varnholt::ProgramFile().native();
+    const std::wstring name = varnholt::RunningProgramFile().native();
     if (name.empty()) {
         return {};
     }

@@ -1,7 +1,7 @@
 #include "OwnFolder.h"
 
 #include "GameFolder.h"
-#include "ProgramFile.h"
+#include "RunningProgramFile.h"
 
 #include <algorithm>
 #include <string>
@@ -29,7 +29,7 @@ std::wstring ModuleFolder(std::wstring_view modulePath) {
 }
 
 std::filesystem::path ProgramFolder() {
-    const std::filesystem::path program = ProgramFile();
+    const std::filesystem::path program = RunningProgramFile();
 #ifdef _WIN32
     if (program.empty()) {
         return {};

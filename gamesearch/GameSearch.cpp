@@ -1,9 +1,9 @@
 #include "GameSearch.h"
 
-#include "FolderWalk.h"
 #include "MenuFormat.h"
 #include "PlainFile.h"
 #include "RunUntil.h"
+#include "SearchWalk.h"
 #include "ShareOut.h"
 #include "SteamLibraryFolders.h"
 
@@ -80,7 +80,7 @@ void AddFound(RootFindings &findings, const std::vector<fs::path> &folders) {
 // game, are many and are reached from their library.
 enum class Offer { AsRoot, Not };
 
-void SearchPrefix(const FolderWalk &walk, const fs::path &prefix, RootFindings &findings,
+void SearchPrefix(const SearchWalk &walk, const fs::path &prefix, RootFindings &findings,
                   Offer offer = Offer::AsRoot) {
     if (offer == Offer::AsRoot) {
         if (!walk.FolderInside(prefix / "drive_c")) {
@@ -96,7 +96,7 @@ using Job = std::function<RootFindings(Progress &)>;
 Job SteamLibraryJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress)) {
             findings.roots.push_back(walk->Root());
             AddFound(findings, walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
         }
@@ -113,7 +113,7 @@ constexpr std::size_t kPrefixesPerThread = 32;
 Job SteamPrefixesJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(library, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress)) {
             const std::vector<fs::path> games =
                 walk->Subfolders(walk->Root() / "steamapps" / "compatdata");
             std::vector<RootFindings> parts(games.size());
@@ -134,7 +134,7 @@ Job SteamPrefixesJob(fs::path library) {
 Job WinePrefixJob(fs::path prefix) {
     return [prefix = std::move(prefix)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(prefix, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(prefix, progress)) {
             SearchPrefix(*walk, walk->Root(), findings);
         }
         return findings;
@@ -144,7 +144,7 @@ Job WinePrefixJob(fs::path prefix) {
 Job PrefixFolderJob(fs::path folder) {
     return [folder = std::move(folder)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(folder, progress)) {
             for (const fs::path &prefix : walk->Subfolders(walk->Root())) {
                 SearchPrefix(*walk, prefix, findings);
             }
@@ -156,7 +156,7 @@ Job PrefixFolderJob(fs::path folder) {
 Job InstallFolderJob(fs::path folder) {
     return [folder = std::move(folder)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(folder, progress)) {
             findings.roots.push_back(walk->Root());
             AddFound(findings, walk->GameFoldersBelow(walk->Root(), 2));
         }
@@ -206,7 +206,7 @@ void AddSteamListJobs(std::vector<ListJob> &jobs, const std::vector<fs::path> &i
 ListJob DriveFolderJob(fs::path folder) {
     return [folder = std::move(folder)](Progress &progress) {
         Listed listed;
-        if (const std::optional<FolderWalk> walk = FolderWalk::Into(folder, progress)) {
+        if (const std::optional<SearchWalk> walk = SearchWalk::Into(folder, progress)) {
             listed.roots.push_back(walk->Root());
             for (const fs::path &drive : walk->Subfolders(walk->Root())) {
                 listed.drives.push_back(drive.lexically_normal());
@@ -237,25 +237,26 @@ std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &
     return answered;
 }
 
-} // namespace
-
-GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
-                               std::shared_ptr<const SearchNews> news) {
-    std::vector<ListJob> listJobs;
-    AddSteamListJobs(listJobs, places.steamInstalls);
+// Steam's lists of libraries, and the drives mounted in the folders for drives.
+Listed ListLibrariesAndDrives(const GamePlaces &places, TimeBudget budget) {
+    std::vector<ListJob> jobs;
+    AddSteamListJobs(jobs, places.steamInstalls);
     for (const fs::path &folder : places.driveFolders) {
-        listJobs.push_back(DriveFolderJob(folder));
+        jobs.push_back(DriveFolderJob(folder));
     }
     Listed listed;
-    Collect(std::move(listJobs), budget, listed);
+    Collect(std::move(jobs), budget, listed);
+    return listed;
+}
 
-    // The drives' Steam lists, once the drives are known: one job per drive,
-    // so that a drive that does not answer is given up once, not again for
-    // each of its places.
-    std::vector<ListJob> driveListJobs;
+// The drives' Steam lists, once the drives are known, added to `listed`: one
+// job per drive, so that a drive that does not answer is given up once, not
+// again for each of its places. Gives the program folders of the drives that
+// answered.
+std::vector<fs::path> ListDrivesLibraries(Listed &listed, TimeBudget budget) {
+    std::vector<ListJob> jobs;
     for (const fs::path &drive : listed.drives) {
-        driveListJobs.emplace_back([installs =
-                                        DrivePlaces(drive).steamInstalls](Progress &progress) {
+        jobs.emplace_back([installs = DrivePlaces(drive).steamInstalls](Progress &progress) {
             Listed onDrive;
             for (const fs::path &install : installs) {
                 progress.Step();
@@ -264,45 +265,51 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
             return onDrive;
         });
     }
-    const std::vector<bool> drivesAnswered =
-        driveListJobs.empty() ? std::vector<bool>()
-                              : Collect(std::move(driveListJobs), budget, listed);
-    std::vector<fs::path> installFolders = places.installFolders;
+    const std::vector<bool> answered =
+        jobs.empty() ? std::vector<bool>() : Collect(std::move(jobs), budget, listed);
+    std::vector<fs::path> installFolders;
     for (std::size_t i = 0; i < listed.drives.size(); ++i) {
-        if (drivesAnswered[i]) {
-            const GamePlaces onDrive = DrivePlaces(listed.drives[i]);
-            installFolders.insert(installFolders.end(), onDrive.installFolders.begin(),
-                                  onDrive.installFolders.end());
+        if (answered[i]) {
+            std::ranges::move(DrivePlaces(listed.drives[i]).installFolders,
+                              std::back_inserter(installFolders));
         }
     }
-    const std::vector<fs::path> &libraries = listed.libraries;
+    return installFolders;
+}
 
+// The walks of the places, in the order they are searched, and the place
+// each walks.
+struct Walks {
     std::vector<Job> jobs;
-    // The place each job walks.
-    std::vector<fs::path> walked;
+    std::vector<fs::path> places;
+
+    void Add(Job job, fs::path place) {
+        jobs.push_back(std::move(job));
+        places.push_back(std::move(place));
+    }
+};
+
+Walks PlaceWalks(const std::vector<fs::path> &libraries, const GamePlaces &places,
+                 const std::vector<fs::path> &installFolders) {
+    Walks walks;
     for (const fs::path &library : libraries) {
-        jobs.push_back(SteamLibraryJob(library));
-        jobs.push_back(SteamPrefixesJob(library));
-        walked.insert(walked.end(), {library, library / "steamapps" / "compatdata"});
+        walks.Add(SteamLibraryJob(library), library);
+        walks.Add(SteamPrefixesJob(library), library / "steamapps" / "compatdata");
     }
     for (const fs::path &prefix : places.winePrefixes) {
-        jobs.push_back(WinePrefixJob(prefix));
-        walked.push_back(prefix);
+        walks.Add(WinePrefixJob(prefix), prefix);
     }
     for (const fs::path &folder : places.prefixFolders) {
-        jobs.push_back(PrefixFolderJob(folder));
-        walked.push_back(folder);
+        walks.Add(PrefixFolderJob(folder), folder);
     }
     for (const fs::path &folder : installFolders) {
-        jobs.push_back(InstallFolderJob(folder));
-        walked.push_back(folder);
+        walks.Add(InstallFolderJob(folder), folder);
     }
+    return walks;
+}
 
-    if (news) {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            jobs[i] = Told(news, walked[i], std::move(jobs[i]));
-        }
-    }
+// What the walks that answered found, each once, in the order of the walks.
+GameSearchResult Gathered(std::vector<Job> jobs, TimeBudget budget) {
     GameSearchResult result;
     for (const auto &findings : RunUntil(std::move(jobs), budget)) {
         if (!findings) {
@@ -318,6 +325,24 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
             AddOnce(result.withMenu, game);
         }
     }
+    return result;
+}
+
+} // namespace
+
+GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
+                               std::shared_ptr<const SearchNews> news) {
+    Listed listed = ListLibrariesAndDrives(places, budget);
+    std::vector<fs::path> installFolders = places.installFolders;
+    std::ranges::move(ListDrivesLibraries(listed, budget), std::back_inserter(installFolders));
+
+    Walks walks = PlaceWalks(listed.libraries, places, installFolders);
+    if (news) {
+        for (std::size_t i = 0; i < walks.jobs.size(); ++i) {
+            walks.jobs[i] = Told(news, walks.places[i], std::move(walks.jobs[i]));
+        }
+    }
+    GameSearchResult result = Gathered(std::move(walks.jobs), budget);
     for (const fs::path &root : listed.roots) {
         AddOnce(result.roots, root);
     }

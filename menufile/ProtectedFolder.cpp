@@ -2,7 +2,8 @@
 
 #include "FullPath.h"
 #include "MenuFormat.h"
-#include "windows/ProgramFiles.h"
+#include "windows/AccountName.h"
+#include "windows/InProgramFiles.h"
 
 #include <system_error>
 

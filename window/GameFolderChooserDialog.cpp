@@ -269,8 +269,8 @@ void GameFolderChooserDialog::SetDirectory(const std::filesystem::path &folder) 
     m_name->clear();
     m_state->hide();
     delete m_listing;
-    m_listing = new FolderListing(m_directory, this);
-    connect(m_listing, &FolderListing::Changed, this, &GameFolderChooserDialog::ShowListing);
+    m_listing = new ChooserSubfolders(m_directory, this);
+    connect(m_listing, &ChooserSubfolders::Changed, this, &GameFolderChooserDialog::ShowListing);
     m_answerTimer->start();
 }
 
@@ -329,8 +329,8 @@ void GameFolderChooserDialog::Complete(const QString &typed) {
     m_completionPrefix = prefix;
     m_completions->setStringList({});
     delete m_completionListing;
-    m_completionListing = new FolderListing(folder, this);
-    connect(m_completionListing, &FolderListing::Changed, this,
+    m_completionListing = new ChooserSubfolders(folder, this);
+    connect(m_completionListing, &ChooserSubfolders::Changed, this,
             &GameFolderChooserDialog::ShowCompletions);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderListing.h"
+#include "ChooserSubfolders.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -76,8 +76,8 @@ private:
     std::filesystem::path m_cameFrom;
     // The folders shown, in the list's order.
     std::vector<ListedFolder> m_shown;
-    QPointer<FolderListing> m_listing;
-    QPointer<FolderListing> m_completionListing;
+    QPointer<ChooserSubfolders> m_listing;
+    QPointer<ChooserSubfolders> m_completionListing;
     QString m_completionPrefix;
     QStandardItemModel *const m_model;
     QStringListModel *const m_completions;

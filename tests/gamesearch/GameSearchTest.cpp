@@ -1,8 +1,8 @@
 #include "GameSearch.h"
-#include "FolderWalk.h"
 #include "GamePlaces.h"
 #include "GameSearchApart.h"
 #include "RunUntil.h"
+#include "SearchWalk.h"
 
 #include "TestFolder.h"
 
@@ -448,7 +448,7 @@ void GameSearchTest::walkStaysInsideItsRoot() {
     const Home home;
     Build(home.root, {"root/a/b/", "root/link -> ../elsewhere", "root/inner -> a", "elsewhere/c/"});
     Progress progress;
-    const std::optional<FolderWalk> walk = FolderWalk::Into(home.root / "root", progress);
+    const std::optional<SearchWalk> walk = SearchWalk::Into(home.root / "root", progress);
     QVERIFY(walk);
     QCOMPARE(walk->FolderInside(home.root / "root/a/b"), std::optional(home.root / "root/a/b"));
     QCOMPARE(walk->FolderInside(home.root / "root/inner/b"),

@@ -1,12 +1,10 @@
-#include "FolderListing.h"
+#include "ChooserSubfolders.h"
 
 #include <utility>
 
 namespace varnholt {
 
-FolderListing::~FolderListing() = default;
-
-void FolderListing::Collect() {
+void ChooserSubfolders::Collect() {
     std::vector<FolderEntry> read;
     const bool ended = m_lister->Take(read);
     for (FolderEntry &folder : read) {

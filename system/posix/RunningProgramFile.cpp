@@ -1,10 +1,10 @@
-#include "ProgramFile.h"
+#include "RunningProgramFile.h"
 
 #include <system_error>
 
 namespace varnholt {
 
-std::filesystem::path ProgramFile() {
+std::filesystem::path RunningProgramFile() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : program;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace varnholt {
@@ -21,42 +20,28 @@ struct FolderEntry {
 // holds none of the program's descriptors, through RunOrphanLook; on Windows
 // on a thread of its own). Links to folders count as folders; everything else
 // in the folder is left out. Whoever owns it asks for what has been read when
-// Descriptor() can be read (Linux) or now and then (Windows).
-class FolderLister {
+// the pipe of SubfoldersPipe (posix/SubfoldersPipe.h) can be read (Linux) or
+// now and then (Windows).
+class SubfoldersApart {
 public:
-    explicit FolderLister(const std::filesystem::path &folder);
-    ~FolderLister();
-    FolderLister(const FolderLister &) = delete;
-    FolderLister &operator=(const FolderLister &) = delete;
+    explicit SubfoldersApart(const std::filesystem::path &folder);
+    ~SubfoldersApart();
+    SubfoldersApart(const SubfoldersApart &) = delete;
+    SubfoldersApart &operator=(const SubfoldersApart &) = delete;
 
-#ifndef _WIN32
-    // The read end of the listing's pipe, non-blocking, open as long as this
-    // object; -1 when the listing could not be started.
-    [[nodiscard]] int Descriptor() const {
-        return m_answer;
-    }
-#endif
     // Appends to `into` the folders read since the last call, in the order
     // they were read; true once the whole folder has been read, or could not
     // be read at all.
     [[nodiscard]] bool Take(std::vector<FolderEntry> &into);
 
 private:
-#ifdef _WIN32
-    struct Shared;
-    std::shared_ptr<Shared> m_shared;
-#else
-    int m_answer = -1;
-    std::string m_pending;
-#endif
-};
+    // Each system's own: on POSIX the pipe from the listing and a part record
+    // read from it; on Windows what the listing's thread has read, shared
+    // with that thread, which may outlive this object.
+    struct State;
+    std::shared_ptr<State> m_state;
 
-#ifndef _WIN32
-// The stream the listing child writes: each folder as its modification time
-// (8 bytes, seconds since the epoch, in the machine's order) then its name
-// and a NUL. Moves every whole record at the front of `pending` into `into`
-// and leaves a part record where it is; true when at least one was moved.
-bool DecodeFolderRecords(std::string &pending, std::vector<FolderEntry> &into);
-#endif
+    friend int SubfoldersPipe(const SubfoldersApart &subfolders);
+};
 
 } // namespace varnholt

@@ -1,4 +1,4 @@
-#include "ProgramFile.h"
+#include "RunningProgramFile.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 
 namespace varnholt {
 
-std::filesystem::path ProgramFile() {
+std::filesystem::path RunningProgramFile() {
     // Long paths do not fit MAX_PATH; a cut name fills the buffer exactly.
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {

@@ -10,8 +10,4 @@ namespace varnholt {
 // regard to case. False when it cannot be told.
 [[nodiscard]] bool InProgramFiles(const std::filesystem::path &folder);
 
-// The name of the account the program runs as, as icacls takes it; empty when
-// Windows cannot say.
-[[nodiscard]] std::filesystem::path AccountName();
-
 } // namespace varnholt

@@ -1,4 +1,5 @@
-#include "FolderLister.h"
+#include "SubfoldersApart.h"
+#include "posix/SubfoldersPipe.h"
 
 #include "TestFolder.h"
 
@@ -22,7 +23,7 @@ std::string Record(std::int64_t modified, const std::string &name) {
 
 // Records arrive through a pipe in pieces of any size: only whole ones are
 // taken, and what is left of a record waits for the rest.
-TEST(FolderLister, DecodesWholeRecordsAndKeepsAPartOne) {
+TEST(SubfoldersApart, DecodesWholeRecordsAndKeepsAPartOne) {
     const std::string stream =
         Record(1700000000, "base") + Record(-5, "ÿ odd \x01") + Record(0, "");
     std::vector<FolderEntry> entries;
@@ -47,7 +48,7 @@ TEST(FolderLister, DecodesWholeRecordsAndKeepsAPartOne) {
 
 // Folders and links to folders are listed; files, dangling links and links to
 // files are not.
-TEST(FolderLister, ListsTheFoldersAndTheLinksToFolders) {
+TEST(SubfoldersApart, ListsTheFoldersAndTheLinksToFolders) {
     const test::TestFolder folder;
     std::filesystem::create_directory(folder.Path() / "base");
     folder.WriteFile("readme.txt", "text");
@@ -55,13 +56,13 @@ TEST(FolderLister, ListsTheFoldersAndTheLinksToFolders) {
     std::filesystem::create_symlink(folder.Path() / "readme.txt", folder.Path() / "to-file");
     std::filesystem::create_symlink(folder.Path() / "gone", folder.Path() / "dangling");
 
-    FolderLister lister(folder.Path());
-    ASSERT_GE(lister.Descriptor(), 0);
+    SubfoldersApart lister(folder.Path());
+    ASSERT_GE(SubfoldersPipe(lister), 0);
     std::vector<FolderEntry> entries;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < until) {
-        pollfd readable{lister.Descriptor(), POLLIN, 0};
+        pollfd readable{SubfoldersPipe(lister), POLLIN, 0};
         ::poll(&readable, 1, 1000);
         ended = lister.Take(entries);
     }
@@ -74,14 +75,14 @@ TEST(FolderLister, ListsTheFoldersAndTheLinksToFolders) {
     EXPECT_EQ(names, (std::vector<std::string>{"base", "linked"}));
 }
 
-TEST(FolderLister, EndsAtOnceForAFolderThatIsNotThere) {
+TEST(SubfoldersApart, EndsAtOnceForAFolderThatIsNotThere) {
     const test::TestFolder folder;
-    FolderLister lister(folder.Path() / "missing");
+    SubfoldersApart lister(folder.Path() / "missing");
     std::vector<FolderEntry> entries;
     bool ended = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!ended && std::chrono::steady_clock::now() < until) {
-        pollfd readable{lister.Descriptor(), POLLIN, 0};
+        pollfd readable{SubfoldersPipe(lister), POLLIN, 0};
         ::poll(&readable, 1, 1000);
         ended = lister.Take(entries);
     }

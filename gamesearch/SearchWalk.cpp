@@ -1,4 +1,4 @@
-#include "FolderWalk.h"
+#include "SearchWalk.h"
 
 #include "GameFolder.h"
 #include "ShareOut.h"
@@ -13,38 +13,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ByName(const LookFolder::Entry &a, const LookFolder::Entry &b) {
+bool ByName(const HeldFolder::Entry &a, const HeldFolder::Entry &b) {
     return a.name.native() < b.name.native();
 }
 
 } // namespace
 
-std::optional<FolderWalk> FolderWalk::Into(const fs::path &root, Progress &progress) {
+std::optional<SearchWalk> SearchWalk::Into(const fs::path &root, Progress &progress) {
     std::error_code error;
     fs::path resolved = fs::canonical(root, error);
     if (error) {
         return std::nullopt;
     }
-    std::optional<LookFolder> folder = LookFolder::Open(resolved);
+    std::optional<HeldFolder> folder = HeldFolder::Open(resolved);
     if (!folder) {
         return std::nullopt;
     }
-    return FolderWalk(std::move(resolved), std::move(*folder), progress);
+    return SearchWalk(std::move(resolved), std::move(*folder), progress);
 }
 
-bool FolderWalk::Inside(const fs::path &canonical) const {
+bool SearchWalk::Inside(const fs::path &canonical) const {
     const auto [rootEnd, pathAt] =
         std::mismatch(m_root.begin(), m_root.end(), canonical.begin(), canonical.end());
     // A root ending in a separator (/ or C:\) has an empty last element.
     return rootEnd == m_root.end() || (std::next(rootEnd) == m_root.end() && rootEnd->empty());
 }
 
-std::optional<LookFolder> FolderWalk::OpenEntry(const LookFolder &parent,
-                                                const LookFolder::Entry &entry) const {
-    if (entry.kind == LookFolder::Kind::Folder) {
+std::optional<HeldFolder> SearchWalk::OpenEntry(const HeldFolder &parent,
+                                                const HeldFolder::Entry &entry) const {
+    if (entry.kind == HeldFolder::Kind::Folder) {
         return parent.Sub(entry.name);
     }
-    if (entry.kind != LookFolder::Kind::Link) {
+    if (entry.kind != HeldFolder::Kind::Link) {
         return std::nullopt;
     }
     std::error_code error;
@@ -54,15 +54,15 @@ std::optional<LookFolder> FolderWalk::OpenEntry(const LookFolder &parent,
         return std::nullopt;
     }
     // Named as it was reached; the search resolves what it finds.
-    return LookFolder::Open(path);
+    return HeldFolder::Open(path);
 }
 
-std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
+std::optional<HeldFolder> SearchWalk::OpenInside(const fs::path &folder) const {
     // Down from the root a name at a time, none of them a link: the usual way,
     // which costs one look per name.
     const fs::path below = folder.lexically_relative(m_root);
     if (!below.empty() && *below.begin() != "..") {
-        std::optional<LookFolder> at;
+        std::optional<HeldFolder> at;
         bool linked = false;
         for (const fs::path &name : below) {
             if (name == ".") {
@@ -73,7 +73,7 @@ std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
                 linked = true;
                 break;
             }
-            const LookFolder &parent = at ? *at : m_rootFolder;
+            const HeldFolder &parent = at ? *at : m_rootFolder;
             EnteredFolder next = parent.Enter(name);
             if (!next.folder) {
                 // Missing, or no folder: nothing to follow.
@@ -86,7 +86,7 @@ std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
             at = std::move(next.folder);
         }
         if (!linked) {
-            return at ? std::move(at) : LookFolder::Open(m_root);
+            return at ? std::move(at) : HeldFolder::Open(m_root);
         }
     }
     // Through a link, or named from outside the root: where it truly leads decides.
@@ -95,26 +95,26 @@ std::optional<LookFolder> FolderWalk::OpenInside(const fs::path &folder) const {
     if (error || !Inside(resolved)) {
         return std::nullopt;
     }
-    return LookFolder::Open(folder);
+    return HeldFolder::Open(folder);
 }
 
-std::optional<fs::path> FolderWalk::FolderInside(const fs::path &folder) const {
+std::optional<fs::path> SearchWalk::FolderInside(const fs::path &folder) const {
     if (!OpenInside(folder)) {
         return std::nullopt;
     }
     return folder;
 }
 
-FolderWalk::Listing FolderWalk::List(const LookFolder &folder) const {
+SearchWalk::Listing SearchWalk::List(const HeldFolder &folder) const {
     Listing listing;
     m_progress->Step();
-    for (LookFolder::Entry &entry : folder.List()) {
-        if (entry.kind == LookFolder::Kind::Folder) {
+    for (HeldFolder::Entry &entry : folder.List()) {
+        if (entry.kind == HeldFolder::Kind::Folder) {
             listing.folders.push_back(std::move(entry));
             continue;
         }
         const bool named = IsGameExecutableName(folder.Path() / entry.name);
-        if (entry.kind == LookFolder::Kind::Link) {
+        if (entry.kind == HeldFolder::Kind::Link) {
             // Only a link is looked up, to see where it leads.
             std::error_code error;
             const fs::path target = fs::canonical(folder.Path() / entry.name, error);
@@ -130,7 +130,7 @@ FolderWalk::Listing FolderWalk::List(const LookFolder &folder) const {
             } else if (named && type == fs::file_type::regular && IsGameExecutable(target)) {
                 listing.holdsGame = true;
             }
-        } else if (named && entry.kind == LookFolder::Kind::File &&
+        } else if (named && entry.kind == HeldFolder::Kind::File &&
                    IsGameExecutable(folder.Path() / entry.name)) {
             listing.holdsGame = true;
         }
@@ -139,19 +139,19 @@ FolderWalk::Listing FolderWalk::List(const LookFolder &folder) const {
     return listing;
 }
 
-std::vector<fs::path> FolderWalk::Subfolders(const fs::path &folder) const {
+std::vector<fs::path> SearchWalk::Subfolders(const fs::path &folder) const {
     std::vector<fs::path> subfolders;
-    if (const std::optional<LookFolder> open = OpenInside(folder)) {
-        for (const LookFolder::Entry &entry : List(*open).folders) {
+    if (const std::optional<HeldFolder> open = OpenInside(folder)) {
+        for (const HeldFolder::Entry &entry : List(*open).folders) {
             subfolders.push_back(folder / entry.name);
         }
     }
     return subfolders;
 }
 
-void FolderWalk::Look(const LookFolder &parent, const LookFolder::Entry &entry, int depth,
+void SearchWalk::Look(const HeldFolder &parent, const HeldFolder::Entry &entry, int depth,
                       int levels, std::vector<std::pair<int, fs::path>> &found) const {
-    const std::optional<LookFolder> folder = OpenEntry(parent, entry);
+    const std::optional<HeldFolder> folder = OpenEntry(parent, entry);
     if (!folder) {
         return;
     }
@@ -160,22 +160,22 @@ void FolderWalk::Look(const LookFolder &parent, const LookFolder::Entry &entry, 
         found.emplace_back(depth, parent.Path() / entry.name);
     }
     if (levels > 0) {
-        for (const LookFolder::Entry &sub : listing.folders) {
+        for (const HeldFolder::Entry &sub : listing.folders) {
             Look(*folder, sub, depth + 1, levels - 1, found);
         }
     }
 }
 
-std::vector<fs::path> FolderWalk::GameFoldersBelow(const fs::path &base, int depth) const {
-    const std::optional<LookFolder> start = OpenInside(base);
+std::vector<fs::path> SearchWalk::GameFoldersBelow(const fs::path &base, int depth) const {
+    const std::optional<HeldFolder> start = OpenInside(base);
     return start ? GameFoldersIn(*start, depth) : std::vector<fs::path>();
 }
 
-std::vector<fs::path> FolderWalk::GameFoldersBelowEach(const fs::path &parent,
+std::vector<fs::path> SearchWalk::GameFoldersBelowEach(const fs::path &parent,
                                                        const std::vector<fs::path> &names,
                                                        int depth) const {
     std::vector<fs::path> found;
-    if (const std::optional<LookFolder> open = OpenInside(parent)) {
+    if (const std::optional<HeldFolder> open = OpenInside(parent)) {
         for (const fs::path &name : names) {
             EnteredFolder base = open->Enter(name);
             if (!base.folder && base.link) {
@@ -189,7 +189,7 @@ std::vector<fs::path> FolderWalk::GameFoldersBelowEach(const fs::path &parent,
     return found;
 }
 
-std::vector<fs::path> FolderWalk::GameFoldersIn(const LookFolder &start, int depth) const {
+std::vector<fs::path> SearchWalk::GameFoldersIn(const HeldFolder &start, int depth) const {
     std::vector<fs::path> found;
     if (depth < 1) {
         return found;
@@ -197,7 +197,7 @@ std::vector<fs::path> FolderWalk::GameFoldersIn(const LookFolder &start, int dep
     // Each folder is listed once: its listing says whether it holds the game
     // and gives the folders of the next level. Each part of the first level
     // is walked to its depth by one thread, holding a folder open per level.
-    const std::vector<LookFolder::Entry> level = List(start).folders;
+    const std::vector<HeldFolder::Entry> level = List(start).folders;
     std::vector<std::vector<std::pair<int, fs::path>>> parts(level.size());
     const auto lookRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {

@@ -1,4 +1,6 @@
-#include "LookFolder.h"
+#include "HeldFolder.h"
+
+#include "posix/Descriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,35 +16,47 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
-LookFolder::Kind KindOfMode(mode_t mode) {
-    return S_ISDIR(mode)   ? LookFolder::Kind::Folder
-           : S_ISLNK(mode) ? LookFolder::Kind::Link
-           : S_ISREG(mode) ? LookFolder::Kind::File
-                           : LookFolder::Kind::Other;
+HeldFolder::Kind KindOfMode(mode_t mode) {
+    return S_ISDIR(mode)   ? HeldFolder::Kind::Folder
+           : S_ISLNK(mode) ? HeldFolder::Kind::Link
+           : S_ISREG(mode) ? HeldFolder::Kind::File
+                           : HeldFolder::Kind::Other;
 }
 
 } // namespace
 
-std::optional<LookFolder> LookFolder::Open(const std::filesystem::path &path) {
+struct HeldFolder::Held {
+    Descriptor folder;
+};
+
+HeldFolder::HeldFolder(std::filesystem::path path, std::unique_ptr<Held> held)
+    : m_path(std::move(path))
+    , m_held(std::move(held)) {}
+
+HeldFolder::HeldFolder(HeldFolder &&other) noexcept = default;
+HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept = default;
+HeldFolder::~HeldFolder() = default;
+
+std::optional<HeldFolder> HeldFolder::Open(const std::filesystem::path &path) {
     Descriptor folder(::open(path.c_str(), kFolderFlags));
     if (!folder.IsOpen()) {
         return std::nullopt;
     }
-    return LookFolder(path, std::move(folder));
+    return HeldFolder(path, std::make_unique<Held>(std::move(folder)));
 }
 
-std::optional<LookFolder> LookFolder::Sub(const std::filesystem::path &name) const {
-    Descriptor folder(::openat(m_folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
+std::optional<HeldFolder> HeldFolder::Sub(const std::filesystem::path &name) const {
+    Descriptor folder(::openat(m_held->folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
     if (!folder.IsOpen()) {
         return std::nullopt;
     }
-    return LookFolder(m_path / name, std::move(folder));
+    return HeldFolder(m_path / name, std::make_unique<Held>(std::move(folder)));
 }
 
-EnteredFolder LookFolder::Enter(const std::filesystem::path &name) const {
-    Descriptor folder(::openat(m_folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
+EnteredFolder HeldFolder::Enter(const std::filesystem::path &name) const {
+    Descriptor folder(::openat(m_held->folder.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
     if (folder.IsOpen()) {
-        return {LookFolder(m_path / name, std::move(folder)), false};
+        return {HeldFolder(m_path / name, std::make_unique<Held>(std::move(folder))), false};
     }
     // A link, a file or an unreadable folder fails otherwise.
     if (errno == ENOENT) {
@@ -50,17 +64,17 @@ EnteredFolder LookFolder::Enter(const std::filesystem::path &name) const {
     }
     struct stat status {};
     return {std::nullopt,
-            ::fstatat(m_folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(m_held->folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(status.st_mode)};
 }
 
-std::vector<LookFolder::Entry> LookFolder::List() const {
+std::vector<HeldFolder::Entry> HeldFolder::List() const {
     std::vector<Entry> entries;
     // Read straight from the descriptor, which stays this folder's: a large
     // buffer takes a whole game's folder in one call.
     alignas(dirent64) std::array<char, 32768> buffer;
     for (;;) {
-        const ssize_t got = ::getdents64(m_folder.Get(), buffer.data(), buffer.size());
+        const ssize_t got = ::getdents64(m_held->folder.Get(), buffer.data(), buffer.size());
         if (got <= 0) {
             return entries;
         }
@@ -79,7 +93,7 @@ std::vector<LookFolder::Entry> LookFolder::List() const {
             // Some file systems leave the kind to a look of its own.
             if (entry.d_type == DT_UNKNOWN) {
                 struct stat status {};
-                if (::fstatat(m_folder.Get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (::fstatat(m_held->folder.Get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                     continue;
                 }
                 kind = KindOfMode(status.st_mode);

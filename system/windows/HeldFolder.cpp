@@ -1,4 +1,4 @@
-#include "LookFolder.h"
+#include "HeldFolder.h"
 
 #include <system_error>
 
@@ -6,25 +6,35 @@ namespace varnholt {
 
 namespace fs = std::filesystem;
 
-std::optional<LookFolder> LookFolder::Open(const fs::path &path) {
+struct HeldFolder::Held {};
+
+HeldFolder::HeldFolder(fs::path path, std::unique_ptr<Held> held)
+    : m_path(std::move(path))
+    , m_held(std::move(held)) {}
+
+HeldFolder::HeldFolder(HeldFolder &&other) noexcept = default;
+HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept = default;
+HeldFolder::~HeldFolder() = default;
+
+std::optional<HeldFolder> HeldFolder::Open(const fs::path &path) {
     std::error_code error;
     if (!fs::is_directory(path, error)) {
         return std::nullopt;
     }
-    return LookFolder(path);
+    return HeldFolder(path, nullptr);
 }
 
-std::optional<LookFolder> LookFolder::Sub(const fs::path &name) const {
+std::optional<HeldFolder> HeldFolder::Sub(const fs::path &name) const {
     const fs::path folder = m_path / name;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);
     if (error || status.type() != fs::file_type::directory) {
         return std::nullopt;
     }
-    return LookFolder(folder);
+    return HeldFolder(folder, nullptr);
 }
 
-EnteredFolder LookFolder::Enter(const fs::path &name) const {
+EnteredFolder HeldFolder::Enter(const fs::path &name) const {
     const fs::path folder = m_path / name;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);
@@ -32,12 +42,12 @@ EnteredFolder LookFolder::Enter(const fs::path &name) const {
         return {};
     }
     if (status.type() == fs::file_type::directory) {
-        return {LookFolder(folder), false};
+        return {HeldFolder(folder, nullptr), false};
     }
     return {std::nullopt, fs::is_symlink(status)};
 }
 
-std::vector<LookFolder::Entry> LookFolder::List() const {
+std::vector<HeldFolder::Entry> HeldFolder::List() const {
     std::vector<Entry> entries;
     std::error_code error;
     for (fs::directory_iterator entry(m_path, fs::directory_options::skip_permission_denied, error),

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
-
-#ifndef _WIN32
-#include "posix/Descriptor.h"
-#endif
 
 namespace varnholt {
 
@@ -15,7 +12,7 @@ struct EnteredFolder;
 // A folder held open to look into: each look names an entry relative to it,
 // so that the system walks the path to the folder once, not again for each
 // look (on Windows the looks go by path).
-class LookFolder {
+class HeldFolder {
 public:
     enum class Kind { Folder, Link, File, Other };
     struct Entry {
@@ -23,12 +20,16 @@ public:
         Kind kind;
     };
 
+    HeldFolder(HeldFolder &&other) noexcept;
+    HeldFolder &operator=(HeldFolder &&other) noexcept;
+    ~HeldFolder();
+
     // Nothing when `path` is no folder that can be read; links are followed.
-    [[nodiscard]] static std::optional<LookFolder> Open(const std::filesystem::path &path);
+    [[nodiscard]] static std::optional<HeldFolder> Open(const std::filesystem::path &path);
 
     // The folder `name` in this one, not reached through a link; nothing when
     // there is none that can be read.
-    [[nodiscard]] std::optional<LookFolder> Sub(const std::filesystem::path &name) const;
+    [[nodiscard]] std::optional<HeldFolder> Sub(const std::filesystem::path &name) const;
 
     // The folder `name` in this one as Sub opens it; when there is none, whether
     // `name` is a link instead (looked up only when something is there, so
@@ -42,22 +43,20 @@ public:
     [[nodiscard]] const std::filesystem::path &Path() const { return m_path; }
 
 private:
-    std::filesystem::path m_path;
-#ifndef _WIN32
-    LookFolder(std::filesystem::path path, Descriptor folder)
-        : m_path(std::move(path))
-        , m_folder(std::move(folder)) {}
+    // What the system holds of the folder, each system's own: on POSIX the
+    // open descriptor every look goes through; on Windows, where the looks go
+    // by path, nothing.
+    struct Held;
 
-    Descriptor m_folder;
-#else
-    explicit LookFolder(std::filesystem::path path)
-        : m_path(std::move(path)) {}
-#endif
+    HeldFolder(std::filesystem::path path, std::unique_ptr<Held> held);
+
+    std::filesystem::path m_path;
+    std::unique_ptr<Held> m_held;
 };
 
-// What LookFolder::Enter found.
+// What HeldFolder::Enter found.
 struct EnteredFolder {
-    std::optional<LookFolder> folder;
+    std::optional<HeldFolder> folder;
     bool link = false;
 };
 

@@ -2,9 +2,7 @@
 
 #include <system_error>
 
-#ifdef _WIN32
 #include <windows.h>
-#endif
 
 namespace varnholt {
 
@@ -13,14 +11,9 @@ bool IsPlainFile(const std::filesystem::path &path) {
     if (!std::filesystem::is_regular_file(path, error)) {
         return false;
     }
-#ifdef _WIN32
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
-        return false;
-    }
-#endif
-    return true;
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
 } // namespace varnholt

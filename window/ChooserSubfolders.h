@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderLister.h"
+#include "SubfoldersApart.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -8,9 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-class QSocketNotifier;
-class QTimer;
 
 namespace varnholt {
 
@@ -20,17 +17,17 @@ struct ListedFolder {
     QDateTime modified;
 };
 
-// The folders in a folder, read away from the window by filesave's
-// FolderLister: a look that a folder on a share that has stopped answering
+// The folders in a folder, read away from the window by workapart's
+// SubfoldersApart: a look that a folder on a share that has stopped answering
 // keeps waiting is simply given up with this object, and nothing ever waits
 // for it. Links to folders count as folders; everything else in the folder is
 // left out.
-class FolderListing : public QObject {
+class ChooserSubfolders : public QObject {
     Q_OBJECT
 
 public:
-    FolderListing(std::filesystem::path folder, QObject *parent);
-    ~FolderListing() override;
+    ChooserSubfolders(std::filesystem::path folder, QObject *parent);
+    ~ChooserSubfolders() override;
 
     [[nodiscard]] const std::filesystem::path &Folder() const { return m_folder; }
     // The folders read so far, in the order they were read.
@@ -49,12 +46,11 @@ private:
     std::filesystem::path m_folder;
     std::vector<ListedFolder> m_folders;
     bool m_ended = false;
-    std::unique_ptr<FolderLister> m_lister;
-#ifdef Q_OS_WIN
-    QTimer *m_poll = nullptr;
-#else
-    QSocketNotifier *m_notifier = nullptr;
-#endif
+    std::unique_ptr<SubfoldersApart> m_lister;
+    // What tells this object to collect, each system's own: on POSIX a
+    // notifier on the listing's pipe, on Windows a timer.
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
 };
 
 } // namespace varnholt

@@ -1,4 +1,4 @@
-#include "windows/ProgramFiles.h"
+#include "windows/InProgramFiles.h"
 
 #include "FullPath.h"
 
@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <knownfolders.h>
-#include <lmcons.h>
 #include <shlobj.h>
 
 namespace varnholt {
@@ -61,16 +60,6 @@ bool InProgramFiles(const fs::path &folder) {
                                   KnownFolder(FOLDERID_ProgramFilesX86)};
     return std::ranges::any_of(programFiles,
                                [&](const fs::path &top) { return Below(absolute, top); });
-}
-
-fs::path AccountName() {
-    std::wstring name(UNLEN + 1, L'\0');
-    DWORD size = static_cast<DWORD>(name.size());
-    if (GetUserNameW(name.data(), &size) == 0) {
-        return {};
-    }
-    name.resize(size - 1); // the count includes the end
-    return name;
 }
 
 } // namespace varnholt

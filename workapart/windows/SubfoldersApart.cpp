@@ -1,4 +1,4 @@
-#include "FolderLister.h"
+#include "SubfoldersApart.h"
 
 #include <windows.h>
 
@@ -22,18 +22,18 @@ std::int64_t SecondsSinceEpoch(const FILETIME &time) {
 
 } // namespace
 
-struct FolderLister::Shared {
+struct SubfoldersApart::State {
     std::mutex mutex;
     std::vector<FolderEntry> folders;
     bool ended = false;
 };
 
-FolderLister::FolderLister(const std::filesystem::path &folder)
-    : m_shared(std::make_shared<Shared>()) {
+SubfoldersApart::SubfoldersApart(const std::filesystem::path &folder)
+    : m_state(std::make_shared<State>()) {
     // A thread waiting on a network share does not keep a Windows process from
     // ending; the thread owns what it uses, so it may outlive this listing.
     try {
-        std::thread([shared = m_shared, pattern = folder / L"*"] {
+        std::thread([state = m_state, pattern = folder / L"*"] {
             WIN32_FIND_DATAW found{};
             const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                                    FindExSearchNameMatch, nullptr, 0);
@@ -48,29 +48,29 @@ FolderLister::FolderLister(const std::filesystem::path &folder)
                         name == L"..") {
                         continue;
                     }
-                    const std::lock_guard lock(shared->mutex);
-                    shared->folders.push_back(
+                    const std::lock_guard lock(state->mutex);
+                    state->folders.push_back(
                         {std::filesystem::path(name), SecondsSinceEpoch(found.ftLastWriteTime)});
                 } while (::FindNextFileW(find, &found));
                 ::FindClose(find);
             }
-            const std::lock_guard lock(shared->mutex);
-            shared->ended = true;
+            const std::lock_guard lock(state->mutex);
+            state->ended = true;
         }).detach();
     } catch (const std::system_error &) {
-        m_shared->ended = true;
+        m_state->ended = true;
     }
 }
 
-FolderLister::~FolderLister() = default;
+SubfoldersApart::~SubfoldersApart() = default;
 
-bool FolderLister::Take(std::vector<FolderEntry> &into) {
+bool SubfoldersApart::Take(std::vector<FolderEntry> &into) {
     std::vector<FolderEntry> read;
     bool ended = false;
     {
-        const std::lock_guard lock(m_shared->mutex);
-        read.swap(m_shared->folders);
-        ended = m_shared->ended;
+        const std::lock_guard lock(m_state->mutex);
+        read.swap(m_state->folders);
+        ended = m_state->ended;
     }
     for (FolderEntry &folder : read) {
         into.push_back(std::move(folder));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookFolder.h"
+#include "HeldFolder.h"
 #include "RunUntil.h"
 
 #include <cstddef>
@@ -16,11 +16,11 @@ namespace varnholt {
 // counts as empty: nothing here ever fails. Each folder is opened once and
 // looked into through its descriptor; only a link costs a look at the whole
 // path it leads to.
-class FolderWalk {
+class SearchWalk {
 public:
     // Nothing when `root` is no folder. `root` itself may be a link. Every
     // folder read is a step of `progress`.
-    [[nodiscard]] static std::optional<FolderWalk> Into(const std::filesystem::path &root,
+    [[nodiscard]] static std::optional<SearchWalk> Into(const std::filesystem::path &root,
                                                         Progress &progress);
 
     [[nodiscard]] const std::filesystem::path &Root() const { return m_root; }
@@ -44,30 +44,30 @@ public:
                          const std::vector<std::filesystem::path> &names, int depth) const;
 
 private:
-    FolderWalk(std::filesystem::path root, LookFolder rootFolder, Progress &progress)
+    SearchWalk(std::filesystem::path root, HeldFolder rootFolder, Progress &progress)
         : m_root(std::move(root))
         , m_rootFolder(std::move(rootFolder))
         , m_progress(&progress) {}
 
     // `folder` open, when it is a folder inside the root.
-    [[nodiscard]] std::optional<LookFolder> OpenInside(const std::filesystem::path &folder) const;
+    [[nodiscard]] std::optional<HeldFolder> OpenInside(const std::filesystem::path &folder) const;
     // The folder an entry of `parent` names, opened when it is one inside the root.
-    [[nodiscard]] std::optional<LookFolder> OpenEntry(const LookFolder &parent,
-                                                      const LookFolder::Entry &entry) const;
+    [[nodiscard]] std::optional<HeldFolder> OpenEntry(const HeldFolder &parent,
+                                                      const HeldFolder::Entry &entry) const;
 
     struct Listing {
         // In name order, so that what is found is offered in the same order every time.
-        std::vector<LookFolder::Entry> folders;
+        std::vector<HeldFolder::Entry> folders;
         bool holdsGame = false;
     };
-    [[nodiscard]] Listing List(const LookFolder &folder) const;
+    [[nodiscard]] Listing List(const HeldFolder &folder) const;
 
     // The game folders at and below `entry` of `parent`, `levels` more levels
     // deep, each with its depth below the walk's base.
-    void Look(const LookFolder &parent, const LookFolder::Entry &entry, int depth, int levels,
+    void Look(const HeldFolder &parent, const HeldFolder::Entry &entry, int depth, int levels,
               std::vector<std::pair<int, std::filesystem::path>> &found) const;
 
-    [[nodiscard]] std::vector<std::filesystem::path> GameFoldersIn(const LookFolder &start,
+    [[nodiscard]] std::vector<std::filesystem::path> GameFoldersIn(const HeldFolder &start,
                                                                    int depth) const;
 
     static constexpr std::size_t kFoldersPerThread = 256;
@@ -75,7 +75,7 @@ private:
 
     // Resolved, so that where a link leads can be compared with it.
     std::filesystem::path m_root;
-    LookFolder m_rootFolder;
+    HeldFolder m_rootFolder;
     Progress *m_progress;
 };
 

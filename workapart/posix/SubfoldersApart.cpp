@@ -1,6 +1,7 @@
-#include "FolderLister.h"
+#include "SubfoldersApart.h"
 
 #include "posix/OrphanLook.h"
+#include "posix/SubfoldersPipe.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -92,7 +93,13 @@ bool DecodeFolderRecords(std::string &pending, std::vector<FolderEntry> &into) {
     return moved;
 }
 
-FolderLister::FolderLister(const std::filesystem::path &folder) {
+struct SubfoldersApart::State {
+    int answer = -1;
+    std::string pending;
+};
+
+SubfoldersApart::SubfoldersApart(const std::filesystem::path &folder)
+    : m_state(std::make_shared<State>()) {
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) {
         return;
@@ -104,28 +111,32 @@ FolderLister::FolderLister(const std::filesystem::path &folder) {
         ::close(answer[0]);
         return;
     }
-    m_answer = answer[0];
-    ::fcntl(m_answer, F_SETFL, ::fcntl(m_answer, F_GETFL) | O_NONBLOCK);
+    m_state->answer = answer[0];
+    ::fcntl(m_state->answer, F_SETFL, ::fcntl(m_state->answer, F_GETFL) | O_NONBLOCK);
 }
 
-FolderLister::~FolderLister() {
+SubfoldersApart::~SubfoldersApart() {
     // Never waits: a look still stuck in a dead mount ends whenever it can,
     // on a write into a pipe no one reads.
-    if (m_answer >= 0) {
-        ::close(m_answer);
+    if (m_state->answer >= 0) {
+        ::close(m_state->answer);
     }
 }
 
-bool FolderLister::Take(std::vector<FolderEntry> &into) {
-    if (m_answer < 0) {
+int SubfoldersPipe(const SubfoldersApart &subfolders) {
+    return subfolders.m_state->answer;
+}
+
+bool SubfoldersApart::Take(std::vector<FolderEntry> &into) {
+    if (m_state->answer < 0) {
         return true;
     }
     char bytes[8192];
     bool end = false;
     for (;;) {
-        const ssize_t read = ::read(m_answer, bytes, sizeof bytes);
+        const ssize_t read = ::read(m_state->answer, bytes, sizeof bytes);
         if (read > 0) {
-            m_pending.append(bytes, static_cast<std::size_t>(read));
+            m_state->pending.append(bytes, static_cast<std::size_t>(read));
             continue;
         }
         end = read == 0 || (errno != EAGAIN && errno != EINTR);
@@ -134,7 +145,7 @@ bool FolderLister::Take(std::vector<FolderEntry> &into) {
         }
         break;
     }
-    DecodeFolderRecords(m_pending, into);
+    DecodeFolderRecords(m_state->pending, into);
     return end;
 }
 
