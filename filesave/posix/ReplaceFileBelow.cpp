@@ -2,8 +2,8 @@
 
 #include "CopyName.h"
 #include "FileHandle.h"
+#include "FolderLevels.h"
 #include "ShownPath.h"
-#include "WhyFolderIsMissing.h"
 #include "posix/AccessCopy.h"
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"

@@ -1,9 +1,9 @@
 #include "ReplaceFileBelow.h"
 
 #include "FileHandle.h"
+#include "FolderLevels.h"
 #include "ShownPath.h"
 #include "TemporaryName.h"
-#include "WhyFolderIsMissing.h"
 #include "posix/FileLock.h"
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"

@@ -1,4 +1,4 @@
-#include "WhyFolderIsMissing.h"
+#include "FolderLevels.h"
 
 #include "MakeFolderBelow.h"
 #include "ReplaceFileBelow.h"
