@@ -1,7 +1,6 @@
 #include "FolderLevels.h"
 
 #include "MakeFolderBelow.h"
-#include "ReplaceFileBelow.h"
 
 #include <system_error>
 

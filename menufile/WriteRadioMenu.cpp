@@ -1,6 +1,7 @@
 #include "WriteRadioMenu.h"
 
 #include "CreateNewDirectory.h"
+#include "FolderLevels.h"
 #include "ForeignMenu.h"
 #include "FullPath.h"
 #include "GameFolder.h"
