@@ -14,11 +14,13 @@ namespace varnholt {
 [[nodiscard]] std::size_t ExistingFolderLevels(const std::filesystem::path &base,
                                                const std::filesystem::path &relative);
 
-// After CreateNewDirectory, which reports nothing: when the folder `relative`
-// below `gameFolder` is still not there, names the first of its levels that
-// could not be made and why, in the operating system's words where it has
-// them, with the code of that failure. Nothing when every level is a folder.
-[[nodiscard]] std::optional<Failure> WhyFolderIsMissing(const std::filesystem::path &gameFolder,
+// Makes the levels of the folder `relative` below `base` that are not folders
+// yet, from the outermost, each as MakeFolderBelow makes it. CreateNewDirectory
+// makes them first and reports nothing: making a level that is still missing
+// once more is the one way to learn the system's reason. Nothing once every
+// level is a folder; else, for the first that is not, why: a file of that name
+// is in the way, or the system's words for the failure, with its code.
+[[nodiscard]] std::optional<Failure> MakeMissingFolders(const std::filesystem::path &base,
                                                         const std::filesystem::path &relative);
 
 } // namespace varnholt

@@ -78,7 +78,7 @@ struct ReplaceOutcome {
 
 // Replaces the file `relative` below the folder `base` with `bytes`, so that
 // it ends up either complete or byte for byte as it was, even if the program
-// is killed or the power fails on the way. The folders on the way must exist.
+// is killed or the power fails on the way. Missing folders are made first.
 // On POSIX, links are followed as WalkBelow says; the new bytes go to a
 // private temporary file beside the file, which gets the old file's owner,
 // group, mode, access list and user attributes, is flushed to disk and only

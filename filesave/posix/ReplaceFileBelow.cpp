@@ -567,7 +567,7 @@ std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path 
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
                                 std::string_view bytes, const ReplacePolicy &policy) {
-    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+    if (auto missing = MakeMissingFolders(base, relative.parent_path())) {
         return Unchanged(std::move(*missing));
     }
     if (policy.foldersThatExisted) {
