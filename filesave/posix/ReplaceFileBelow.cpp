@@ -184,33 +184,33 @@ Placement PlaceCopy(const OpenMenu &menu, TemporaryFile &file, std::string_view 
     return WriteCopyExclusively(menu, old, name);
 }
 
-std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
+std::optional<Failure> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
     copy.name = CopyNameBeside(menu.name, 1).string(); // named in a failure before any try
     NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
     if (!created.file) {
-        return created.reason;
+        return Failure{std::move(created.reason), created.code};
     }
     TemporaryFile &file = *created.file;
     const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
     if (access.failure) {
-        return access.failure;
+        return Failure{*access.failure};
     }
     if (auto failure = FillAndFlush(file, old)) {
-        return failure;
+        return Failure{std::move(*failure)};
     }
     bool linkable = true;
     for (int number = 1; number <= kMostCopies; ++number) {
         copy.name = CopyNameBeside(menu.name, number).string();
         const Placement placed = PlaceCopy(menu, file, old, copy.name, linkable);
         if (placed.result == Placement::Result::Failed) {
-            return placed.failure;
+            return Failure{placed.failure};
         }
         if (placed.result == Placement::Result::Made) {
             copy.made = true;
             if (auto failure = FlushFolder(menu.folder)) {
                 unlinkat(menu.folder, copy.name.c_str(), 0);
                 copy.made = false;
-                return failure;
+                return Failure{std::move(*failure)};
             }
             return std::nullopt;
         }
@@ -218,7 +218,7 @@ std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, 
             return std::nullopt;
         }
     }
-    return kEveryCopyNameTaken;
+    return Failure{kEveryCopyNameTaken};
 }
 
 // The outcome of a replacement by rename, or the reason it could not be tried.
@@ -512,8 +512,9 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     Copy copy;
     if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
         if (auto failure = KeepCopy(menu, old, copy)) {
-            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
-                                          ShownPath(menu.reached.parent_path() / copy.name, base)});
+            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(failure->reason),
+                                          ShownPath(menu.reached.parent_path() / copy.name, base),
+                                          failure->code});
         }
     }
     ReplaceOutcome outcome;
