@@ -27,8 +27,9 @@ struct ReplacePolicy {
     // end to decide: it cannot be one the caller wrote.
     std::size_t largestFile = 1024 * 1024;
     // How many of the file's folders below the base existed before the caller
-    // made the rest: each folder made is flushed into its parent, so that it
-    // survives a power cut with the file. Unset: none was made.
+    // made the rest (ExistingFolderLevels in FolderLevels.h): each folder made
+    // is flushed into its parent, so that it survives a power cut with the
+    // file. Unset: none was made.
     std::optional<std::size_t> foldersThatExisted;
     // The file as the caller last found it. When set, nothing is written
     // unless the file is still exactly that (checked under the save's lock
@@ -38,11 +39,6 @@ struct ReplacePolicy {
     // holds.
     std::optional<FileState> expected;
 };
-
-// How many of the folders of `relative` below `base`, from the outermost, are
-// there: for ReplacePolicy::foldersThatExisted.
-[[nodiscard]] std::size_t ExistingFolderLevels(const std::filesystem::path &base,
-                                               const std::filesystem::path &relative);
 
 struct ReplaceOutcome {
     // Set when the replacement failed; the copy, if any, was not kept then
@@ -82,7 +78,7 @@ struct ReplaceOutcome {
 
 // Replaces the file `relative` below the folder `base` with `bytes`, so that
 // it ends up either complete or byte for byte as it was, even if the program
-// is killed or the power fails on the way. The folders on the way must exist.
+// is killed or the power fails on the way. Missing folders are made first.
 // On POSIX, links are followed as WalkBelow says; the new bytes go to a
 // private temporary file beside the file, which gets the old file's owner,
 // group, mode, access list and user attributes, is flushed to disk and only

@@ -1,5 +1,6 @@
 #include "ReadRadioMenu.h"
 
+#include "FileInUse.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
 #include "MenuScript.h"
@@ -66,7 +67,7 @@ private:
 
 std::string ReadFailureReason(FailureCode code, const std::string &reason) {
     if (code == FailureCode::InUse) {
-        return "it is in use by another program; close it and start Varnholt again";
+        return std::string(kInUseByAnotherProgram) + "; close it and start Varnholt again";
     }
     return reason;
 }

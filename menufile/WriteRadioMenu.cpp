@@ -1,6 +1,7 @@
 #include "WriteRadioMenu.h"
 
 #include "CreateNewDirectory.h"
+#include "FolderLevels.h"
 #include "ForeignMenu.h"
 #include "FullPath.h"
 #include "GameFolder.h"
@@ -45,15 +46,15 @@ SaveOutcome Failed(const std::string &reason,
 }
 
 std::string CopyFailureReason(const CopyFailure &failure) {
+    const std::string reason = SaveFailureReason(failure.code, failure.reason);
     switch (failure.step) {
     case CopyFailure::Step::Reading:
-        return "the current menu could not be read to see whether to keep a copy (" +
-               failure.reason + ")";
+        return "the current menu could not be read to see whether to keep a copy (" + reason + ")";
     case CopyFailure::Step::Copying:
         break;
     }
     return "the current menu was not written by this program, and it could not be kept as " +
-           failure.copy.string() + " (" + failure.reason + ")";
+           failure.copy.string() + " (" + reason + ")";
 }
 
 // On Windows the box also names the folder that lacks the game, since a
@@ -73,6 +74,13 @@ std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
 }
 
 } // namespace
+
+std::string SaveFailureReason(FailureCode code, const std::string &reason) {
+    if (code == FailureCode::InUse) {
+        return reason + "; close it and press OK again";
+    }
+    return reason;
+}
 
 SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolder,
                            const std::optional<FileState> &expected) {
@@ -118,7 +126,9 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
                 std::nullopt};
     }
     if (replaced.failure) {
-        SaveOutcome failed = Failed(replaced.failure->reason, replaced.failure->left);
+        SaveOutcome failed =
+            Failed(SaveFailureReason(replaced.failure->code, replaced.failure->reason),
+                   replaced.failure->left);
         failed.message += keptAs;
         failed.menu = replaced.placed;
 #ifdef _WIN32

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureCode.h"
 #include "FileState.h"
 #include "MenuChoices.h"
 
@@ -30,6 +31,11 @@ struct SaveOutcome {
     // this save left it. MenuChanged: as it was found.
     std::optional<FileState> menu;
 };
+
+// Why the menu could not be saved, as the player is told it: the file layer's
+// `reason`, and for a menu in use (`code`) what to do once it is free: press
+// OK again, which tries the same save.
+[[nodiscard]] std::string SaveFailureReason(FailureCode code, const std::string &reason);
 
 // The save behind OK: checks for the game's folder, creates base/mp/ui and
 // replaces ingame_radio.menu with the menu for `choices`. `gameFolder` defaults

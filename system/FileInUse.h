@@ -2,10 +2,10 @@
 
 namespace varnholt {
 
-// What the player is told when another program holds the file (a lock kept
-// far longer than any save takes, or on Windows a file opened without
-// sharing): the cause is that program, not a permission.
-inline constexpr const char *kInUseByAnotherProgram =
-    "it is in use by another program; close it and press OK again";
+// The words for a file another program holds (a lock kept far longer than any
+// save takes, or on Windows a file opened without sharing): the cause is that
+// program, not a permission. They always come with FailureCode::InUse; what
+// the player may do about it is for the caller to add.
+inline constexpr const char *kInUseByAnotherProgram = "it is in use by another program";
 
 } // namespace varnholt

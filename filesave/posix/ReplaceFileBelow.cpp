@@ -2,8 +2,8 @@
 
 #include "CopyName.h"
 #include "FileHandle.h"
+#include "FolderLevels.h"
 #include "ShownPath.h"
-#include "WhyFolderIsMissing.h"
 #include "posix/AccessCopy.h"
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
@@ -94,7 +94,8 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
     return FileState{IdentityOf(status), std::string(bytes)};
 }
 
-struct OpenMenu {
+// The file to be replaced, open as `file`, in the folder open as `folder`.
+struct OpenTarget {
     int folder;
     const std::string &name;
     const fs::path &reached;
@@ -115,13 +116,13 @@ struct Copy {
 
 // Whether what stands at `name` is a regular file holding `old`: only a regular
 // file of that size is opened, and only the one that was looked at.
-bool HoldsAlready(const OpenMenu &menu, const std::string &name, std::string_view old) {
+bool HoldsAlready(const OpenTarget &target, const std::string &name, std::string_view old) {
     struct stat existing {};
-    if (fstatat(menu.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (fstatat(target.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(existing.st_mode) || static_cast<std::size_t>(existing.st_size) != old.size()) {
         return false;
     }
-    Descriptor present(openat(menu.folder, name.c_str(),
+    Descriptor present(openat(target.folder, name.c_str(),
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     std::string bytes;
@@ -149,14 +150,14 @@ Placement PlacementFailed(std::string reason) {
 // create, which never replaces anything either. A failure on the way removes
 // it again; a crash can leave it short, and the next save then finds a copy
 // that differs from the menu and takes the next name.
-Placement WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
+Placement WriteCopyExclusively(const OpenTarget &target, std::string_view old,
                                const std::string &name) {
-    Descriptor file(openat(menu.folder, name.c_str(),
+    Descriptor file(openat(target.folder, name.c_str(),
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.IsOpen()) {
         return errno == EEXIST ? kTaken : PlacementFailed(LastErrorText());
     }
-    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
+    const AccessCopied access = CopyAccess(target.file, target.status, file.Get());
     std::optional<std::string> failure = access.failure;
     if (!failure) {
         failure = WriteAllAt(file.Get(), 0, old);
@@ -165,7 +166,7 @@ Placement WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
         failure = LastErrorText();
     }
     if (failure) {
-        unlinkat(menu.folder, name.c_str(), 0);
+        unlinkat(target.folder, name.c_str(), 0);
         return PlacementFailed(std::move(*failure));
     }
     return kMade;
@@ -174,10 +175,10 @@ Placement WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
 // Puts the flushed temporary copy `file` at `name`; `linkable` turns false
 // once the drive says it can do that neither by a link nor by a rename, and
 // the copy is then written at each name afresh.
-Placement PlaceCopy(const OpenMenu &menu, TemporaryFile &file, std::string_view old,
+Placement PlaceCopy(const OpenTarget &target, TemporaryFile &file, std::string_view old,
                     const std::string &name, bool &linkable) {
     if (linkable) {
-        if (LinkWithoutReplacing(menu.folder, file.Name(), name)) {
+        if (LinkWithoutReplacing(target.folder, file.Name(), name)) {
             file.Placed();
             return kMade;
         }
@@ -189,44 +190,44 @@ Placement PlaceCopy(const OpenMenu &menu, TemporaryFile &file, std::string_view 
         }
         linkable = false;
     }
-    return WriteCopyExclusively(menu, old, name);
+    return WriteCopyExclusively(target, old, name);
 }
 
-std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
-    copy.name = CopyNameBeside(menu.name, 1).string(); // named in a failure before any try
-    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
+std::optional<Failure> KeepCopy(const OpenTarget &target, std::string_view old, Copy &copy) {
+    copy.name = CopyNameBeside(target.name, 1).string(); // named in a failure before any try
+    NewTemporaryFile created = CreateTemporaryFile(target.folder, target.name);
     if (!created.file) {
-        return created.reason;
+        return Failure{std::move(created.reason), created.code};
     }
     TemporaryFile &file = *created.file;
-    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
+    const AccessCopied access = CopyAccess(target.file, target.status, file.Get());
     if (access.failure) {
-        return access.failure;
+        return Failure{*access.failure};
     }
     if (auto failure = FillAndFlush(file, old)) {
-        return failure;
+        return Failure{std::move(*failure)};
     }
     bool linkable = true;
     for (int number = 1; number <= kMostCopies; ++number) {
-        copy.name = CopyNameBeside(menu.name, number).string();
-        const Placement placed = PlaceCopy(menu, file, old, copy.name, linkable);
+        copy.name = CopyNameBeside(target.name, number).string();
+        const Placement placed = PlaceCopy(target, file, old, copy.name, linkable);
         if (placed.result == Placement::Result::Failed) {
-            return placed.failure;
+            return Failure{placed.failure};
         }
         if (placed.result == Placement::Result::Made) {
             copy.made = true;
-            if (auto failure = FlushFolder(menu.folder)) {
-                unlinkat(menu.folder, copy.name.c_str(), 0);
+            if (auto failure = FlushFolder(target.folder)) {
+                unlinkat(target.folder, copy.name.c_str(), 0);
                 copy.made = false;
-                return failure;
+                return Failure{std::move(*failure)};
             }
             return std::nullopt;
         }
-        if (HoldsAlready(menu, copy.name, old)) {
+        if (HoldsAlready(target, copy.name, old)) {
             return std::nullopt;
         }
     }
-    return kEveryCopyNameTaken;
+    return Failure{kEveryCopyNameTaken};
 }
 
 // The outcome of a replacement by rename, or the reason it could not be tried.
@@ -239,30 +240,30 @@ using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
 // program wrote the menu or put another in its place since, the exchange is
 // undone, so that what it wrote is never replaced unseen. Elsewhere the menu
 // is looked at once more just before the rename. Nothing when it was placed.
-std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenMenu &menu, TemporaryFile &file,
+std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenTarget &target, TemporaryFile &file,
                                                    const ReplacePolicy &policy) {
-    if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
+    if (!ExchangeNames(target.folder, file.Name(), target.name)) {
         if (!CannotExchange(errno)) {
             return Unchanged(LastFailure());
         }
-        std::optional<FileState> now = StateNow(menu.folder, menu.name, policy.largestFile);
+        std::optional<FileState> now = StateNow(target.folder, target.name, policy.largestFile);
         if (!now) {
             return Unchanged(kNotReadWhole);
         }
         if (!AsExpected(*now, *policy.expected)) {
             return ChangedSince(std::move(*now));
         }
-        if (renameat(menu.folder, file.Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+        if (renameat(target.folder, file.Name().c_str(), target.folder, target.name.c_str()) != 0) {
             return Unchanged(LastFailure());
         }
         file.Placed();
         return std::nullopt;
     }
-    std::optional<FileState> swappedOut = StateNow(menu.folder, file.Name(), policy.largestFile);
+    std::optional<FileState> swappedOut = StateNow(target.folder, file.Name(), policy.largestFile);
     if (swappedOut && AsExpected(*swappedOut, *policy.expected)) {
         return std::nullopt; // the old file now has the temporary name, and goes with it
     }
-    if (!ExchangeNames(menu.folder, file.Name(), menu.name)) {
+    if (!ExchangeNames(target.folder, file.Name(), target.name)) {
         // What the other program wrote is left under the temporary name.
         const std::string reason = LastErrorText();
         ReplaceOutcome outcome;
@@ -292,9 +293,9 @@ std::optional<Failure> TakeTurnOfNewFile(const TemporaryFile &file, std::optiona
     return TakeSaveTurn(status, turn);
 }
 
-RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
+RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
                              const ReplacePolicy &policy, std::optional<SaveTurn> &newFileTurn) {
-    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
+    NewTemporaryFile created = CreateTemporaryFile(target.folder, target.name);
     if (!created.file) {
         // The folder takes no new file, yet the file itself may be written.
         if (created.error == EACCES || created.error == EPERM) {
@@ -303,7 +304,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
         return Unchanged(std::move(created.reason), created.code);
     }
     std::optional<TemporaryFile> &file = created.file;
-    const AccessCopied access = CopyAccess(menu.file, menu.status, file->Get());
+    const AccessCopied access = CopyAccess(target.file, target.status, file->Get());
     if (access.failure) {
         return Unchanged(*access.failure);
     }
@@ -319,10 +320,11 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
         return Unchanged(std::move(*busy));
     }
     if (policy.expected) {
-        if (auto notPlaced = PlaceIfStillExpected(menu, *file, policy)) {
+        if (auto notPlaced = PlaceIfStillExpected(target, *file, policy)) {
             return std::move(*notPlaced);
         }
-    } else if (renameat(menu.folder, file->Name().c_str(), menu.folder, menu.name.c_str()) != 0) {
+    } else if (renameat(target.folder, file->Name().c_str(), target.folder, target.name.c_str()) !=
+               0) {
         return Unchanged(LastFailure());
     } else {
         file->Placed();
@@ -330,7 +332,7 @@ RenameResult ReplaceByRename(const OpenMenu &menu, std::string_view bytes,
     ReplaceOutcome outcome;
     outcome.notKept = access.notKept;
     outcome.placed = PlacedState(file->Get(), bytes);
-    if (auto failure = FlushFolder(menu.folder)) {
+    if (auto failure = FlushFolder(target.folder)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
     return outcome;
@@ -359,44 +361,45 @@ bool HoldsWritten(int file, std::string_view old, std::string_view bytes) {
                old.substr(std::min(bytes.size(), old.size()));
 }
 
-ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::string_view bytes,
-                              const ReplacePolicy &policy) {
-    if (auto failure = WriteJournal(menu.status, menu.reached, old, bytes)) {
+ReplaceOutcome ReplaceInPlace(const OpenTarget &target, std::string_view old,
+                              std::string_view bytes, const ReplacePolicy &policy) {
+    if (auto failure = WriteJournal(target.status, target.reached, old, bytes)) {
         return Unchanged(std::move(*failure));
     }
     // Another program that takes no lock may have written the menu while the
     // journal was written: then nothing is written over it.
     if (policy.expected) {
-        std::optional<FileState> now = StateNow(menu.folder, menu.name, policy.largestFile);
+        std::optional<FileState> now = StateNow(target.folder, target.name, policy.largestFile);
         if (!now || !AsExpected(*now, *policy.expected)) {
-            RemoveJournal(menu.status);
+            RemoveJournal(target.status);
             return now ? ChangedSince(std::move(*now)) : Unchanged(kNotReadWhole);
         }
     }
-    std::optional<std::string> unwritten = WriteAllAt(menu.file, 0, bytes);
-    if (!unwritten && !HoldsWritten(menu.file, old, bytes)) {
+    std::optional<std::string> unwritten = WriteAllAt(target.file, 0, bytes);
+    if (!unwritten && !HoldsWritten(target.file, old, bytes)) {
         // Written by another program between this write and the truncate,
         // which would cut what it wrote: it stays as that program left it,
         // and the journal goes, so that no start puts the old menu back over it.
-        RemoveJournal(menu.status);
-        return ChangedWhileSaving(StateNow(menu.folder, menu.name, policy.largestFile)
-                                      .value_or(FileState{IdentityOf(menu.status), std::nullopt}));
+        RemoveJournal(target.status);
+        return ChangedWhileSaving(
+            StateNow(target.folder, target.name, policy.largestFile)
+                .value_or(FileState{IdentityOf(target.status), std::nullopt}));
     }
     // Cut only where the old bytes were longer: a truncate that had nothing
     // to cut could still cut or lengthen what another program writes.
     if (!unwritten && ((old.size() > bytes.size() &&
-                        ftruncate(menu.file, static_cast<off_t>(bytes.size())) != 0) ||
-                       fsync(menu.file) != 0)) {
+                        ftruncate(target.file, static_cast<off_t>(bytes.size())) != 0) ||
+                       fsync(target.file) != 0)) {
         unwritten = LastErrorText();
     }
     if (unwritten) {
-        if (auto unrestored = Overwrite(menu.file, old)) {
+        if (auto unrestored = Overwrite(target.file, old)) {
             // What the player is told depends on what the file now holds. The
             // journal stays: should the old bytes not have reached the disk,
             // the next start puts them back.
             std::string now;
             const bool read =
-                ReadWhole(menu.file, old.size() + bytes.size(), now) == ReadResult::Read;
+                ReadWhole(target.file, old.size() + bytes.size(), now) == ReadResult::Read;
             if (read && now == old) {
                 return Unchanged(std::move(*unwritten));
             }
@@ -406,16 +409,16 @@ ReplaceOutcome ReplaceInPlace(const OpenMenu &menu, std::string_view old, std::s
                 read && now == bytes ? ReplaceFailure::Left::NewNotOnDisk
                                      : ReplaceFailure::Left::Damaged};
             if (read) {
-                outcome.placed = FileState{IdentityOf(menu.status), std::move(now)};
+                outcome.placed = FileState{IdentityOf(target.status), std::move(now)};
             }
             return outcome;
         }
-        RemoveJournal(menu.status);
+        RemoveJournal(target.status);
         return Unchanged(std::move(*unwritten));
     }
-    RemoveJournal(menu.status);
+    RemoveJournal(target.status);
     ReplaceOutcome outcome;
-    outcome.placed = FileState{IdentityOf(menu.status), std::string(bytes)};
+    outcome.placed = FileState{IdentityOf(target.status), std::string(bytes)};
     return outcome;
 }
 
@@ -490,9 +493,9 @@ std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_v
     return outcome;
 }
 
-ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
+ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
                              const ReplacePolicy &policy, const fs::path &base) {
-    const Recovery recovery = RecoverFromJournal(menu.file, menu.status);
+    const Recovery recovery = RecoverFromJournal(target.file, target.status);
     if (recovery == Recovery::Failed) {
         return Unchanged("an interrupted save left it damaged, and its old contents could not "
                          "be put back");
@@ -502,11 +505,11 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     }
     ReplaceOutcome tooLarge;
     tooLarge.tooLarge = true;
-    if (static_cast<std::uintmax_t>(menu.status.st_size) > policy.largestFile) {
+    if (static_cast<std::uintmax_t>(target.status.st_size) > policy.largestFile) {
         return tooLarge;
     }
     std::string old;
-    switch (ReadWhole(menu.file, policy.largestFile, old)) {
+    switch (ReadWhole(target.file, policy.largestFile, old)) {
     case ReadResult::Read:
         break;
     case ReadResult::TooLarge:
@@ -523,7 +526,7 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
         return Unchanged(LastFailure());
     }
     if (policy.expected) {
-        FileState found{IdentityOf(menu.status), old};
+        FileState found{IdentityOf(target.status), old};
         if (!AsExpected(found, *policy.expected)) {
             ReplaceOutcome changed = ChangedSince(std::move(found));
             changed.journalDropped = recovery == Recovery::Dropped;
@@ -532,36 +535,37 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
     }
     Copy copy;
     if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
-        if (auto failure = KeepCopy(menu, old, copy)) {
-            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
-                                          ShownPath(menu.reached.parent_path() / copy.name, base)});
+        if (auto failure = KeepCopy(target, old, copy)) {
+            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(failure->reason),
+                                          ShownPath(target.reached.parent_path() / copy.name, base),
+                                          failure->code});
         }
     }
     ReplaceOutcome outcome;
     // With other hard links, only an overwrite lets every name see the new bytes.
     RenameResult renamed = InPlaceInstead{};
     std::optional<SaveTurn> newFileTurn;
-    if (menu.status.st_nlink <= 1) {
-        renamed = ReplaceByRename(menu, bytes, policy, newFileTurn);
+    if (target.status.st_nlink <= 1) {
+        renamed = ReplaceByRename(target, bytes, policy, newFileTurn);
     }
     if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
         outcome = std::move(*done);
     } else {
-        outcome = ReplaceInPlace(menu, old, bytes, policy);
+        outcome = ReplaceInPlace(target, old, bytes, policy);
     }
-    LookAfter(menu.folder, menu.name, policy.largestFile, outcome);
+    LookAfter(target.folder, target.name, policy.largestFile, outcome);
     if (!copy.name.empty()) {
         const bool changed =
             !outcome.changed &&
             (!outcome.failure || outcome.failure->left != ReplaceFailure::Left::Unchanged);
         if (changed) {
-            outcome.keptCopy = ShownPath(menu.reached.parent_path() / copy.name, base);
+            outcome.keptCopy = ShownPath(target.reached.parent_path() / copy.name, base);
         } else if (copy.made) {
-            unlinkat(menu.folder, copy.name.c_str(), 0);
+            unlinkat(target.folder, copy.name.c_str(), 0);
         }
     }
     if (!outcome.failure) {
-        RemoveLeftoverTemporaries(menu.folder, menu.name);
+        RemoveLeftoverTemporaries(target.folder, target.name);
     }
     outcome.journalDropped = recovery == Recovery::Dropped;
     return outcome;
@@ -588,7 +592,7 @@ std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path 
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
                                 std::string_view bytes, const ReplacePolicy &policy) {
-    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+    if (auto missing = MakeMissingFolders(base, relative.parent_path())) {
         return Unchanged(std::move(*missing));
     }
     if (policy.foldersThatExisted) {

@@ -87,7 +87,7 @@ SaveTurn::~SaveTurn() {
 std::optional<Failure> TakeSaveTurn(const struct stat &file, std::optional<SaveTurn> &turn) {
     StateFolder state = OpenStateFolder();
     if (!state.folder.IsOpen()) { // made by the first save
-        if (MakeStateFolder(state.path)) {
+        if (const std::optional<std::string> notMade = MakeStateFolder(state.path)) {
             return std::nullopt;
         }
         state = OpenStateFolder();

@@ -10,8 +10,8 @@
 
 namespace varnholt {
 
-// A user's saves of one file (two of their windows; a save in place and its
-// journal; a start putting back what a cut-short save left) take turns
+// A user's saves of one file (two programs of theirs saving it; a save in place
+// and its journal; a start putting back what a cut-short save left) take turns
 // through an exclusive lock on "<device>-<inode>.lock" in the user's private
 // state folder (StateFolder.h), keyed like the file's journal. Nobody else
 // can open that file, so nobody else can hold the turn: a lock on the file
@@ -34,8 +34,9 @@ private:
 // `file`, and sets `turn` once it is this save's. Nothing then, nor when the
 // state folder cannot hold the lock (it cannot be made, or is not private):
 // the save goes ahead without a turn, guarded only by its comparison with
-// what the window read. Otherwise why not: kInUseByAnotherProgram and
-// FailureCode::InUse when another save of this user's kept the turn.
+// the file its caller expects (ReplacePolicy::expected). Otherwise why not:
+// kInUseByAnotherProgram and FailureCode::InUse when another save of this
+// user's kept the turn.
 [[nodiscard]] std::optional<Failure> TakeSaveTurn(const struct stat &file,
                                                   std::optional<SaveTurn> &turn);
 

@@ -1,9 +1,9 @@
 #include "ReplaceFileBelow.h"
 
 #include "FileHandle.h"
+#include "FolderLevels.h"
 #include "ShownPath.h"
 #include "TemporaryName.h"
-#include "WhyFolderIsMissing.h"
 #include "posix/FileLock.h"
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"
@@ -116,7 +116,7 @@ std::optional<FileState> PlacedState(const std::filesystem::path &target, std::s
 ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                 const std::filesystem::path &relative, std::string_view bytes,
                                 const ReplacePolicy &policy) {
-    if (auto missing = WhyFolderIsMissing(base, relative.parent_path())) {
+    if (auto missing = MakeMissingFolders(base, relative.parent_path())) {
         return Unchanged(std::move(*missing));
     }
     // Windows links are not followed: the replace works on the name itself.

@@ -5,6 +5,7 @@
 #include "FileInUse.h"
 #include "ReadRadioMenu.h"
 #include "ReplaceFileBelow.h"
+#include "WriteRadioMenu.h"
 #ifdef _WIN32
 #include "ProtectedFolder.h"
 #include "windows/WindowsErrorText.h"
@@ -59,6 +60,29 @@ TEST(FailureCode, AMenuInUseIsToldSoWhateverTheWords) {
     for (const auto &failure : cases) {
         SCOPED_TRACE(failure.reason);
         EXPECT_EQ(ReadFailureReason(failure.code, failure.reason), failure.told);
+    }
+}
+
+// A save refused because another program holds the menu says to close it and
+// press OK again, whatever words the system gave; the words alone decide
+// nothing.
+TEST(FailureCode, ASaveRefusedByAMenuInUseAsksForOKAgain) {
+    const struct {
+        FailureCode code;
+        std::string reason;
+        std::string told;
+    } cases[] = {
+        {FailureCode::InUse, kInUseByAnotherProgram,
+         "it is in use by another program; close it and press OK again"},
+        {FailureCode::InUse, "von einem anderen Programm verwendet",
+         "von einem anderen Programm verwendet; close it and press OK again"},
+        {FailureCode::Other, kInUseByAnotherProgram, kInUseByAnotherProgram},
+        {FailureCode::AccessDenied, "Permission denied", "Permission denied"},
+        {FailureCode::ReadOnly, "the file is read-only", "the file is read-only"},
+    };
+    for (const auto &failure : cases) {
+        SCOPED_TRACE(failure.reason);
+        EXPECT_EQ(SaveFailureReason(failure.code, failure.reason), failure.told);
     }
 }
 

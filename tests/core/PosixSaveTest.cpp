@@ -254,6 +254,28 @@ TEST_F(PosixSave, WithoutAPrivateStateFolderASaveByRenameGoesAheadWithoutATurn) 
     }
 }
 
+// A user's first save finds no state folder: it makes it, private, and takes
+// its turn there at once, as every later save does.
+TEST_F(PosixSave, TheFirstSaveMakesTheStateFolderAndTakesItsTurnThere) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    const struct stat menu = StatusOf(Menu());
+    const fs::path folder = m_state.Path() / "varnholt";
+    ASSERT_FALSE(fs::exists(folder));
+
+    std::optional<SaveTurn> turn;
+    EXPECT_FALSE(TakeSaveTurn(menu, turn));
+    ASSERT_TRUE(turn) << "the save went ahead without a turn";
+    EXPECT_EQ(StatusOf(folder).st_mode & 07777, 0700u);
+    const fs::path lock =
+        folder / (std::to_string(menu.st_dev) + "-" + std::to_string(menu.st_ino) + ".lock");
+    const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0) << "no lock file for the turn";
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the turn's lock is not held";
+    close(other);
+    turn.reset();
+    EXPECT_EQ(Journals(), "") << "the lock file outlived the turn";
+}
+
 // A save of this user's that keeps the turn far longer than a save takes is
 // stuck: neither the save nor a start that has an interrupted save to undo
 // waits for it for good.

@@ -173,17 +173,32 @@ TEST_F(SaveThroughLinks, ALinkToWhatIsNotARegularFileSaysSo) {
     }
 }
 
+// The copy is named where it lies, as the link led there: from the link's own
+// folder for a relative link, from the root for an absolute one.
 TEST_F(SaveThroughLinks, KeepsTheCopyAndCleansUpBesideTheTarget) {
-    m_game.WriteFile("shared/radio.menu", "a hand-made menu\n");
-    m_game.WriteFile("shared/radio.menu.varnholt-41.tmp", "left by a killed save");
-    Link(kMenu, "../../../shared/radio.menu");
-    const SaveOutcome outcome = Save();
-    EXPECT_EQ(outcome.message, std::string(kSaved) + "\nThe old menu was kept as " +
-                                   (fs::path("shared") / "radio.menu.bak").string() + ".");
-    EXPECT_EQ(test::ReadBytes(m_game.Path() / "shared" / "radio.menu.bak"), "a hand-made menu\n");
-    EXPECT_EQ(m_game.Listing(), "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\n"
-                                "base/mp/ui/ingame_radio.menu\nshared\nshared/radio.menu\n"
-                                "shared/radio.menu.bak\n");
+    const struct {
+        const char *name;
+        fs::path aim;
+    } cases[] = {
+        {"relative", "../../../shared/radio.menu"},
+        {"absolute", m_game.Path() / "shared" / "radio.menu"},
+    };
+    for (const auto &aimed : cases) {
+        SCOPED_TRACE(aimed.name);
+        fs::remove(m_game.Path() / kMenu);
+        fs::remove(m_game.Path() / "shared" / "radio.menu.bak");
+        m_game.WriteFile("shared/radio.menu", "a hand-made menu\n");
+        m_game.WriteFile("shared/radio.menu.varnholt-41.tmp", "left by a killed save");
+        Link(kMenu, aimed.aim);
+        const SaveOutcome outcome = Save();
+        EXPECT_EQ(outcome.message, std::string(kSaved) + "\nThe old menu was kept as " +
+                                       (fs::path("shared") / "radio.menu.bak").string() + ".");
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / "shared" / "radio.menu.bak"),
+                  "a hand-made menu\n");
+        EXPECT_EQ(m_game.Listing(), "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\n"
+                                    "base/mp/ui/ingame_radio.menu\nshared\nshared/radio.menu\n"
+                                    "shared/radio.menu.bak\n");
+    }
 }
 
 } // namespace

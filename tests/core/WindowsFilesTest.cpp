@@ -1,6 +1,5 @@
 // What only Windows has: file attributes, files held open by other programs
 // and paths longer than MAX_PATH.
-#include "FileInUse.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 #include "windows/WindowsErrorText.h"
@@ -21,6 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
+// What a save refused by another program's hold on the menu tells the player.
+constexpr const char *kCloseAndPressOKAgain =
+    "it is in use by another program; close it and press OK again";
 
 DWORD Attributes(const fs::path &path) {
     return GetFileAttributesW(path.c_str());
@@ -85,7 +87,7 @@ TEST(WindowsFiles, AMenuInUseSaysSoAndIsKept) {
 
     const SaveOutcome refused = WriteRadioMenu(MenuChoices{}, game.Path());
     EXPECT_EQ(refused.result, SaveOutcome::Result::Failed);
-    EXPECT_NE(refused.message.find(kInUseByAnotherProgram), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find(kCloseAndPressOKAgain), std::string::npos) << refused.message;
     CloseHandle(held);
     EXPECT_EQ(test::FirstDifference(old, test::ReadBytes(menu)), "");
     EXPECT_EQ(game.Listing(),
@@ -131,7 +133,7 @@ TEST(WindowsFiles, AMenuThatMayNotBeReplacedLeavesNothingBesideIt) {
     const SaveOutcome refused = WriteRadioMenu(MenuChoices{}, game.Path());
     CloseHandle(held);
     EXPECT_EQ(refused.result, SaveOutcome::Result::Failed);
-    EXPECT_NE(refused.message.find(kInUseByAnotherProgram), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find(kCloseAndPressOKAgain), std::string::npos) << refused.message;
     EXPECT_EQ(game.Listing(),
               "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n");
     EXPECT_EQ(test::FirstDifference(old, test::ReadBytes(menu)), "");

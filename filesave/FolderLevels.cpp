@@ -1,7 +1,6 @@
-#include "WhyFolderIsMissing.h"
+#include "FolderLevels.h"
 
 #include "MakeFolderBelow.h"
-#include "ReplaceFileBelow.h"
 
 #include <system_error>
 
@@ -22,10 +21,10 @@ std::size_t ExistingFolderLevels(const std::filesystem::path &base,
     return existing;
 }
 
-std::optional<Failure> WhyFolderIsMissing(const std::filesystem::path &gameFolder,
+std::optional<Failure> MakeMissingFolders(const std::filesystem::path &base,
                                           const std::filesystem::path &relative) {
     namespace fs = std::filesystem;
-    fs::path level = gameFolder;
+    fs::path level = base;
     fs::path shown;
     for (const fs::path &part : relative) {
         level /= part;
@@ -38,8 +37,7 @@ std::optional<Failure> WhyFolderIsMissing(const std::filesystem::path &gameFolde
         if (fs::exists(fs::symlink_status(level, error))) {
             return Failure{folder + ": a file of that name is in the way"};
         }
-        // Trying once more is the one way to learn the system's reason.
-        if (const std::optional<Failure> why = MakeFolderBelow(gameFolder, shown)) {
+        if (const std::optional<Failure> why = MakeFolderBelow(base, shown)) {
             return Failure{folder + " (" + why->reason + ")", why->code};
         }
     }
