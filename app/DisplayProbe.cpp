@@ -7,9 +7,9 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
 #define VARNHOLT_X11_OR_WAYLAND 1
-#include "DisplaySockets.h"
 #include "RunUntil.h"
-#include "XHandshake.h"
+#include "posix/DisplaySockets.h"
+#include "posix/XHandshake.h"
 
 #include <unistd.h>
 
