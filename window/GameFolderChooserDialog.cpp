@@ -3,6 +3,7 @@
 #include "GameSearch.h"
 #include "HoldsGameWithin.h"
 #include "MiddleElidedLabel.h"
+#include "ShownPlace.h"
 #include "TypedFolder.h"
 
 #include <QAbstractItemView>
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -74,22 +74,6 @@ QString NativeText(const std::filesystem::path &path) {
 }
 
 } // namespace
-
-QString ShownPlace(const QString &folder) {
-    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-#ifndef Q_OS_WIN
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (home != QLatin1String("/")) {
-        if (path == home) {
-            return QStringLiteral("~");
-        }
-        if (path.startsWith(home + QLatin1Char('/'))) {
-            return QLatin1Char('~') + path.mid(home.size());
-        }
-    }
-#endif
-    return QDir::toNativeSeparators(path);
-}
 
 GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString &title,
                                                  const QStringList &places)

@@ -90,7 +90,4 @@ private:
     QLabel *const m_state;
 };
 
-// How the side bar names a place: its full path, with the home folder as ~ on Linux.
-[[nodiscard]] QString ShownPlace(const QString &folder);
-
 } // namespace varnholt
