@@ -70,9 +70,9 @@ foreach(unicode -UUNICODE -DUNICODE)
     endforeach()
 endforeach()
 
-# The names the objects define: a rename always shows where the function or
-# object is defined; Windows' own functions are only referred to.
-execute_process(COMMAND ${NM} --defined-only --demangle --just-symbols ${objects}
+# The names the objects define and refer to. Windows' own functions are referred
+# to through the import table, as __imp_ReplaceFileW, a word no macro made.
+execute_process(COMMAND ${NM} --demangle --just-symbols ${objects}
     OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "${NM} could not read the objects")

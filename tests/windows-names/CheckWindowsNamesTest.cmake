@@ -67,6 +67,7 @@ check(member_in_unicode "varnholt::Form::LoadMenuW()" RenamedMember.cpp:-DUNICOD
 check(member_without_unicode "varnholt::Form::LoadMenuA()" RenamedMember.cpp)
 check(function_without_unicode "varnholt::ReplaceFileA(int)" RenamedFunction.cpp)
 check(variable_in_unicode "varnholt::MessageBoxW" RenamedVariable.cpp:-DUNICODE)
+check(use_only "varnholt::ReplaceFileA(int)" UsesRenamed.cpp)
 check(near_names PASS NoRename.cpp NoRename.cpp:-DUNICODE)
 # Every object is read, the first as the last.
 check(renamed_first "varnholt::ReplaceFileA(int)" RenamedFunction.cpp NoRename.cpp)

@@ -16,6 +16,11 @@ int ReplaceFileBelow(const std::wstring &target, const std::wstring &replacement
     return ::ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr);
 }
 
+// VOID is a macro for void: a word a macro stands for is not one it made.
+bool IsSet(const void *handle) {
+    return handle != nullptr;
+}
+
 std::wstring ProgramName() {
     wchar_t name[MAX_PATH];
     return std::wstring(name, ::GetModuleFileNameW(nullptr, name, MAX_PATH));
