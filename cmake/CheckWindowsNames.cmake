@@ -27,6 +27,9 @@ foreach(i RANGE ${last})
         math(EXPR first_object "${i} + 2")
     endif()
 endforeach()
+if(NOT objects)
+    message(FATAL_ERROR "CheckWindowsNames.cmake was given no objects to look into")
+endif()
 
 # Every object-like macro of the header but the reserved ones (a leading
 # underscore), which no program may name, on a line of its own after a marker:

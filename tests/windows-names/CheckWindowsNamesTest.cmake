@@ -25,10 +25,21 @@ function(compile source defines out)
 endfunction()
 
 set(failures)
-# `expected`: a name the check must report, or PASS for none.
+# `expected`: what the check must say, once, or PASS when it is to pass. The
+# sources follow, each with its defines after a colon; COMPILER and NM may be
+# given in place of those that built them.
 function(check name expected)
+    cmake_parse_arguments(PARSE_ARGV 2 given "" "COMPILER;NM" "")
+    set(compiler ${COMPILER})
+    set(nm ${NM})
+    if(DEFINED given_COMPILER)
+        set(compiler ${given_COMPILER})
+    endif()
+    if(DEFINED given_NM)
+        set(nm ${given_NM})
+    endif()
     set(objects)
-    foreach(source IN LISTS ARGN)
+    foreach(source IN LISTS given_UNPARSED_ARGUMENTS)
         string(REPLACE ":" ";" source "${source}")
         list(GET source 0 file)
         list(LENGTH source length)
@@ -40,7 +51,7 @@ function(check name expected)
         list(APPEND objects ${object})
     endforeach()
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -DCOMPILER=${COMPILER} -DNM=${NM} -DWORK=${WORK}/${name}
+        COMMAND ${CMAKE_COMMAND} -DCOMPILER=${compiler} -DNM=${nm} -DWORK=${WORK}/${name}
                 -DSTAMP=${WORK}/${name}.checked -P ${CHECK} ${objects}
         RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(wrong "")
@@ -53,9 +64,10 @@ function(check name expected)
     elseif(EXISTS ${WORK}/${name}.checked)
         set(wrong "failed on ${expected}, but marked the objects as checked")
     else()
-        string(FIND "${output}" "${expected}" at)
-        if(at LESS 0)
-            set(wrong "expected to name ${expected}, but said:\n${output}")
+        string(FIND "${output}" "${expected}" first)
+        string(FIND "${output}" "${expected}" last REVERSE)
+        if(first LESS 0 OR NOT first EQUAL last)
+            set(wrong "expected to say ${expected} once, but said:\n${output}")
         endif()
     endif()
     if(wrong)
@@ -72,6 +84,12 @@ check(near_names PASS NoRename.cpp NoRename.cpp:-DUNICODE)
 # Every object is read, the first as the last.
 check(renamed_first "varnholt::ReplaceFileA(int)" RenamedFunction.cpp NoRename.cpp)
 check(renamed_last "varnholt::Form::LoadMenuW()" NoRename.cpp RenamedMember.cpp:-DUNICODE)
+# Named once, where it is defined and where it is used.
+check(defined_and_used "varnholt::ReplaceFileA(int)" RenamedFunction.cpp UsesRenamed.cpp)
+# Tools that fail make the check fail, not pass for want of macros or names.
+check(no_windows_header "could not read <windows.h>" COMPILER false NoRename.cpp)
+check(no_symbols "could not read the objects" NM false NoRename.cpp)
+check(no_objects "no objects")
 
 if(failures)
     list(JOIN failures "\n" failures)
