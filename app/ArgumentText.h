@@ -14,6 +14,14 @@ namespace varnholt {
 [[nodiscard]] QString ArgumentText(const char *bytes);
 #endif
 
+// The stand-ins of ArgumentText, for the bytes 0x80 to 0xFF.
+inline constexpr char16_t kFirstStandIn = 0xDC80;
+inline constexpr char16_t kLastStandIn = 0xDCFF;
+
+// Whether the character at `at` is one of those stand-ins, and not the low
+// half of a pair, which may fall in the same range.
+[[nodiscard]] bool IsStandIn(const QString &text, qsizetype at);
+
 // The path an argument names, byte for byte as it was given (on Windows, the
 // exact UTF-16).
 [[nodiscard]] std::filesystem::path ArgumentPath(const QString &argument);

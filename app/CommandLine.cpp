@@ -1,19 +1,15 @@
 #include "CommandLine.h"
 
 #include "ArgumentText.h"
+#include "CommandLineSystem.h"
 #include "FullPath.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <optional>
 #include <system_error>
 #include <utility>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-
-#include <shellapi.h>
-#endif
 
 namespace varnholt {
 
@@ -41,25 +37,15 @@ constexpr const char *kQtOptionsWithValue[] = {"platform",
 constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "testability", "sync",
                                     "nograb",  "dograb",      "cmap"};
 
-#ifdef Q_OS_WIN
 const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
-                               QStringLiteral("Show this help and exit; /? does the same."));
-#else
-const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
-                               QStringLiteral("Show this help and exit."));
-#endif
+                               HelpOptionDescription());
 const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
                                   QStringLiteral("Show the version and exit."));
-#ifdef Q_OS_WIN
-constexpr const char *kGamePlaces = "where Steam installs games";
-#else
-constexpr const char *kGamePlaces = "where Steam and wine install games";
-#endif
 const QCommandLineOption kFindGame(
     QStringLiteral("find-game"),
     QStringLiteral("Use the game folder of the last successful save; if it no longer holds "
                    "SoF2MP.exe, look %1, and ask when that finds none or several.")
-        .arg(QLatin1String(kGamePlaces)));
+        .arg(GamePlacesDescription()));
 
 void AddOptions(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -87,19 +73,6 @@ void AddOptions(QCommandLineParser &parser) {
     }
 }
 
-#ifdef Q_OS_WIN
-// The argument that named the option `name`: --name, -name or --name=value.
-QString TypedOption(const QStringList &arguments, const QString &name) {
-    for (const QString &argument : arguments.sliced(1)) {
-        const QString option = argument.section(u'=', 0, 0);
-        if (option == QStringLiteral("--") + name || option == QStringLiteral("-") + name) {
-            return option;
-        }
-    }
-    return QStringLiteral("--") + name;
-}
-#endif
-
 CommandLine Mistake(const QString &text) {
     CommandLine mistake;
     mistake.request = CommandLine::Request::Mistake;
@@ -110,24 +83,18 @@ CommandLine Mistake(const QString &text) {
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments) {
-#ifdef Q_OS_WIN
-    // Windows' own way to ask for help; no folder there can be named "?".
-    if (arguments.indexOf(QStringLiteral("/?"), 1) > 0) {
+    if (AsksForHelpTheSystemsWay(arguments)) {
         CommandLine help;
         help.request = CommandLine::Request::Help;
         return help;
     }
-#endif
     QCommandLineParser parser;
     AddOptions(parser);
     if (!parser.parse(arguments)) {
-#ifdef Q_OS_WIN
-        // As Windows' own tools say it, with the option as it was typed.
-        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
-            return Mistake(QStringLiteral("Invalid option - '%1'.")
-                               .arg(TypedOption(arguments, unknown.first())));
+        if (std::optional<QString> mistake =
+                UnknownOptionMistake(arguments, parser.unknownOptionNames())) {
+            return Mistake(*mistake);
         }
-#endif
         return Mistake(parser.errorText());
     }
     CommandLine result;
@@ -151,15 +118,7 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
         if (result.findGame) {
             return Mistake(QStringLiteral("Give either a game folder or --find-game, not both."));
         }
-        QString folderArgument = folders.first();
-#ifdef Q_OS_WIN
-        // Windows' rules read \" as a quote, so a shortcut's "C:\Games\SoF2\"
-        // arrives as C:\Games\SoF2"; no Windows name can hold a quote, so it
-        // stands for the backslash that was typed ("C:\" for the drive's root).
-        if (folderArgument.endsWith(u'"')) {
-            folderArgument.back() = u'\\';
-        }
-#endif
+        const QString folderArgument = FolderAsTyped(folders.first());
         // Checked and kept as the path it names, byte for byte.
         const std::filesystem::path named = ArgumentPath(folderArgument);
         std::error_code error;
@@ -179,40 +138,10 @@ CommandLine ParseCommandLine(const QStringList &arguments) {
     return result;
 }
 
-QString MistakeText(const QString &program, const QString &mistake) {
-#ifdef Q_OS_WIN
-    // As Windows' own tools say it, apart from the usage.
-    Q_UNUSED(program);
-    return QStringLiteral("ERROR: %1\n\n%2").arg(mistake, HelpText());
-#else
-    return QStringLiteral("%1: %2\n%3").arg(program, mistake, HelpText());
-#endif
-}
-
 QString HelpText() {
     QCommandLineParser parser;
     AddOptions(parser);
     return parser.helpText();
-}
-
-QStringList ProgramArguments(int argc, const char *const *argv) {
-    QStringList arguments;
-#ifdef Q_OS_WIN
-    // argv is in the ANSI code page there, which loses most folder names.
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    int count = 0;
-    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; i < count; ++i) {
-        arguments.append(QString::fromWCharArray(wide[i]));
-    }
-    LocalFree(wide);
-#else
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(ArgumentText(argv[i]));
-    }
-#endif
-    return arguments;
 }
 
 } // namespace varnholt

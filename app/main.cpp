@@ -9,7 +9,7 @@
 #include "RememberedGameFolder.h"
 #include "StartFailureLine.h"
 #ifdef _WIN32
-#include "StillStyle.h"
+#include "windows/StillStyle.h"
 #endif
 
 #include <QApplication>

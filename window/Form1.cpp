@@ -236,10 +236,10 @@ void Form1::LayOut() {
 }
 
 void Form1::Form1_Load() {
-    m_loadProblem = LoadMenu();
+    m_loadProblem = ShowMenuOnDisk();
 }
 
-std::optional<QString> Form1::LoadMenu() {
+std::optional<QString> Form1::ShowMenuOnDisk() {
     const LoadedMenu loaded = ReadRadioMenu(m_gameFolder);
     const bool voiceManager = loaded.choices.catalogue == CatalogueKind::VoiceManager;
     if (m_check2->isChecked() != voiceManager) {
@@ -339,7 +339,7 @@ bool Form1::TakeChosenFolder(const std::filesystem::path &folder) {
         }
     }
     SetGameFolder(folder);
-    const std::optional<QString> problem = LoadMenu();
+    const std::optional<QString> problem = ShowMenuOnDisk();
     ShowMessage(ApplicationTitle(),
                 problem.value_or(QStringLiteral("%1 holds a radio menu: the lists now show it.\n"
                                                 "Nothing was saved; OK saves the lists there.")
@@ -360,7 +360,7 @@ std::optional<SaveOutcome> Form1::AskWhileChanged(SaveOutcome outcome) {
             outcome = WriteRadioMenu(ChoicesFromControls(), m_gameFolder, found);
             break;
         case MenuOnDiskAnswer::Load:
-            if (const std::optional<QString> problem = LoadMenu()) {
+            if (const std::optional<QString> problem = ShowMenuOnDisk()) {
                 ShowMessage(ApplicationTitle(), *problem, QMessageBox::Warning);
             } else if (!m_builtFrom.Exists()) {
                 // No menu to show: the lists were emptied, and the player hears why.

@@ -66,7 +66,7 @@ private:
     void Command2_Click();
 
     // Shows the menu in the game folder; what the player must be told about it, if anything.
-    [[nodiscard]] std::optional<QString> LoadMenu();
+    [[nodiscard]] std::optional<QString> ShowMenuOnDisk();
     // The folder the player chose after OK found no game: true when the save
     // is to go ahead there, false when it is to wait for the next OK.
     [[nodiscard]] bool TakeChosenFolder(const std::filesystem::path &folder);

@@ -3,6 +3,7 @@
 #include "GameSearch.h"
 #include "HoldsGameWithin.h"
 #include "MiddleElidedLabel.h"
+#include "ShownPlace.h"
 #include "TypedFolder.h"
 
 #include <QAbstractItemView>
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -75,22 +75,6 @@ QString NativeText(const std::filesystem::path &path) {
 
 } // namespace
 
-QString ShownPlace(const QString &folder) {
-    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-#ifndef Q_OS_WIN
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (home != QLatin1String("/")) {
-        if (path == home) {
-            return QStringLiteral("~");
-        }
-        if (path.startsWith(home + QLatin1Char('/'))) {
-            return QLatin1Char('~') + path.mid(home.size());
-        }
-    }
-#endif
-    return QDir::toNativeSeparators(path);
-}
-
 GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString &title,
                                                  const QStringList &places)
     : QDialog(parent)
@@ -108,6 +92,26 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     setWindowTitle(title);
     m_model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date Modified")});
 
+    SetUpPlaces();
+    SetUpFolders();
+    SetUpLabels();
+    QToolButton *const up = MakeUpButton();
+    QLabel *const nameLabel = SetUpNameField();
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->addButton(QStringLiteral("&Choose"), QDialogButtonBox::AcceptRole);
+
+    LayOut(up, nameLabel, buttons);
+    OrderTabs(up, buttons);
+    ConnectControls(up, buttons);
+    m_answerTimer->setSingleShot(true);
+    m_answerTimer->setInterval(kNotAnsweringMilliseconds);
+    AddShortcuts();
+
+    FitToScreen();
+    m_name->setFocus();
+}
+
+void GameFolderChooserDialog::SetUpPlaces() {
     m_sidebar->setObjectName(QStringLiteral("Places"));
     m_sidebar->setAccessibleName(QStringLiteral("Places"));
     m_sidebar->setTextElideMode(Qt::ElideMiddle);
@@ -117,7 +121,9 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
         // Read out in full: "~" is no name for a screen reader.
         item->setData(Qt::AccessibleTextRole, QDir::toNativeSeparators(place));
     }
+}
 
+void GameFolderChooserDialog::SetUpFolders() {
     m_folders->setObjectName(QStringLiteral("Folders"));
     m_folders->setAccessibleName(QStringLiteral("Folders"));
     m_folders->setModel(m_model);
@@ -127,18 +133,26 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     m_folders->setAllColumnsShowFocus(true);
     m_folders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FitColumns();
+}
 
+void GameFolderChooserDialog::SetUpLabels() {
     m_lookIn->setObjectName(QStringLiteral("LookIn"));
     m_state->setObjectName(QStringLiteral("ListingState"));
     m_state->setTextFormat(Qt::PlainText);
     m_state->setWordWrap(true);
     m_state->hide();
+}
+
+QToolButton *GameFolderChooserDialog::MakeUpButton() {
     auto *up = new QToolButton(this);
     up->setObjectName(QStringLiteral("ParentFolder"));
     up->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     up->setToolTip(QStringLiteral("Parent folder (Alt+Up)"));
     up->setAccessibleName(QStringLiteral("Parent folder"));
+    return up;
+}
 
+QLabel *GameFolderChooserDialog::SetUpNameField() {
     m_name->setObjectName(QStringLiteral("FolderName"));
     m_name->setAccessibleName(QStringLiteral("Folder"));
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
@@ -147,10 +161,11 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     m_completer->popup()->installEventFilter(this);
     auto *nameLabel = new QLabel(QStringLiteral("&Folder:"), this);
     nameLabel->setBuddy(m_name);
+    return nameLabel;
+}
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    buttons->addButton(QStringLiteral("&Choose"), QDialogButtonBox::AcceptRole);
-
+void GameFolderChooserDialog::LayOut(QToolButton *up, QLabel *nameLabel,
+                                     QDialogButtonBox *buttons) {
     auto *grid = new QGridLayout(this);
     grid->addWidget(m_lookIn, 0, 0, 1, 2);
     grid->addWidget(up, 0, 2);
@@ -164,7 +179,9 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     grid->addWidget(buttons, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
+}
 
+void GameFolderChooserDialog::OrderTabs(QToolButton *up, QDialogButtonBox *buttons) {
     // Tab goes as the eye does: along each row, row after row.
     QWidget *previous = m_name;
     setTabOrder(up, m_sidebar);
@@ -179,7 +196,9 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
             previous = button;
         }
     }
+}
 
+void GameFolderChooserDialog::ConnectControls(QToolButton *up, QDialogButtonBox *buttons) {
     // A place opens when clicked or on Enter, not when Tab merely enters the
     // side bar, which would wipe what was typed.
     connect(m_sidebar, &QListWidget::itemClicked, this,
@@ -195,9 +214,9 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     connect(m_answerTimer, &QTimer::timeout, this, &GameFolderChooserDialog::ShowNotAnswering);
     connect(buttons, &QDialogButtonBox::accepted, this, &GameFolderChooserDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &GameFolderChooserDialog::reject);
-    m_answerTimer->setSingleShot(true);
-    m_answerTimer->setInterval(kNotAnsweringMilliseconds);
+}
 
+void GameFolderChooserDialog::AddShortcuts() {
     new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this, this, &GameFolderChooserDialog::GoUp);
     for (QWidget *list : {static_cast<QWidget *>(m_folders), static_cast<QWidget *>(m_sidebar)}) {
         new QShortcut(QKeySequence(Qt::Key_Backspace), list, this, &GameFolderChooserDialog::GoUp,
@@ -207,9 +226,6 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
         m_name->setFocus(Qt::ShortcutFocusReason);
         m_name->selectAll();
     });
-
-    FitToScreen();
-    m_name->setFocus();
 }
 
 void GameFolderChooserDialog::FitColumns() {

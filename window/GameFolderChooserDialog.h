@@ -11,12 +11,14 @@
 #include <vector>
 
 class QCompleter;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QStandardItemModel;
 class QStringListModel;
 class QTimer;
+class QToolButton;
 class QTreeView;
 
 namespace varnholt {
@@ -56,6 +58,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts, in the order it goes through them.
+    void SetUpPlaces();
+    void SetUpFolders();
+    void SetUpLabels();
+    [[nodiscard]] QToolButton *MakeUpButton();
+    // The folder field with its completer; returns the field's label.
+    [[nodiscard]] QLabel *SetUpNameField();
+    void LayOut(QToolButton *up, QLabel *nameLabel, QDialogButtonBox *buttons);
+    void OrderTabs(QToolButton *up, QDialogButtonBox *buttons);
+    void ConnectControls(QToolButton *up, QDialogButtonBox *buttons);
+    void AddShortcuts();
+
     void OpenPlace(int row);
     void GoUp();
     void Enter();
@@ -89,8 +103,5 @@ private:
     MiddleElidedLabel *const m_lookIn;
     QLabel *const m_state;
 };
-
-// How the side bar names a place: its full path, with the home folder as ~ on Linux.
-[[nodiscard]] QString ShownPlace(const QString &folder);
 
 } // namespace varnholt

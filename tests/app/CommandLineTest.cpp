@@ -3,7 +3,7 @@
 #include "CommandLineText.h"
 #include "DisplayProbe.h"
 #include "DisplayTexts.h"
-#include "XHandshake.h"
+#include "posix/XHandshake.h"
 
 #include "TestFolder.h"
 

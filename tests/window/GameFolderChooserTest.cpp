@@ -1,6 +1,7 @@
 #include "GameFolderChooser.h"
 #include "GameFolderChooserDialog.h"
 #include "MiddleElidedLabel.h"
+#include "ShownPlace.h"
 #include "TypedFolder.h"
 
 #include "TestFolder.h"
@@ -94,6 +95,8 @@ private slots:
     void keyJourneys();
     void tabFollowsTheLayout();
     void longPlacesStayOnTheScreen();
+    void placeNames_data();
+    void placeNames();
     void screenReaderNames();
     void chosenPathsChecked_data();
     void chosenPathsChecked();
@@ -444,6 +447,45 @@ void GameFolderChooserTest::longPlacesStayOnTheScreen() {
     QVERIFY(lookIn->text().startsWith(QLatin1Char('/')) && lookIn->text().contains(QChar(0x2026)) &&
             lookIn->text().endsWith(QLatin1String("on")));
     QVERIFY(lookIn->width() <= chooser.width());
+}
+
+// The side bar names a place by its full path, the home folder as ~, but for
+// a home folder at the root, where every place would start with it.
+void GameFolderChooserTest::placeNames_data() {
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the home folder") << QByteArray("/home/player") << "/home/player"
+                                     << "~";
+    QTest::newRow("the home folder, with a separator at the end")
+        << QByteArray("/home/player") << "/home/player/"
+        << "~";
+    QTest::newRow("below the home folder")
+        << QByteArray("/home/player") << "/home/player/Games/SoF2"
+        << "~/Games/SoF2";
+    QTest::newRow("a home given with a separator at the end")
+        << QByteArray("/home/player/") << "/home/player/Games"
+        << "~/Games";
+    QTest::newRow("a name that begins as the home folder's")
+        << QByteArray("/home/player") << "/home/player-old/Games"
+        << "/home/player-old/Games";
+    QTest::newRow("elsewhere") << QByteArray("/home/player") << "/mnt/games"
+                               << "/mnt/games";
+    QTest::newRow("a home at the root") << QByteArray("/") << "/"
+                                        << "/";
+    QTest::newRow("below a home at the root") << QByteArray("/") << "/mnt/games"
+                                              << "/mnt/games";
+}
+
+void GameFolderChooserTest::placeNames() {
+    QFETCH(QByteArray, home);
+    QFETCH(QString, place);
+    QFETCH(QString, shown);
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", home);
+    const QString named = ShownPlace(place);
+    qputenv("HOME", before);
+    QCOMPARE(named, shown);
 }
 
 // A screen reader hears each place by its full path, and the current folder

@@ -1,4 +1,4 @@
-#include "DisplaySockets.h"
+#include "posix/DisplaySockets.h"
 
 #include <netdb.h>
 #include <sys/socket.h>

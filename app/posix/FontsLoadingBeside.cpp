@@ -1,16 +1,12 @@
 #include "FontsLoadingBeside.h"
 
-#ifdef VARNHOLT_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 
 #include <sched.h>
 
 #include <system_error>
-#endif
 
 namespace varnholt {
-
-#ifdef VARNHOLT_FONTCONFIG
 
 namespace {
 
@@ -36,13 +32,5 @@ std::jthread LoadFontsBeside() {
         return {}; // no thread to be had: the toolkit loads it when it needs it
     }
 }
-
-#else
-
-std::jthread LoadFontsBeside() {
-    return {};
-}
-
-#endif
 
 } // namespace varnholt

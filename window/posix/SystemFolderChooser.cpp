@@ -137,4 +137,4 @@ SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title,
 
 } // namespace varnholt
 
-#include "SystemFolderChooserPortal.moc"
+#include "SystemFolderChooser.moc"

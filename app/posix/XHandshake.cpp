@@ -1,4 +1,4 @@
-#include "XHandshake.h"
+#include "posix/XHandshake.h"
 
 #include <X11/X.h>
 #include <X11/Xauth.h>

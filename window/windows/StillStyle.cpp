@@ -1,4 +1,4 @@
-#include "StillStyle.h"
+#include "windows/StillStyle.h"
 
 #include <QApplication>
 #include <QProxyStyle>

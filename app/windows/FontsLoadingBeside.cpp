@@ -1,0 +1,10 @@
+#include "FontsLoadingBeside.h"
+
+namespace varnholt {
+
+// The toolkit takes its fonts from Windows here, not from fontconfig: nothing to load beside it.
+std::jthread LoadFontsBeside() {
+    return {};
+}
+
+} // namespace varnholt
