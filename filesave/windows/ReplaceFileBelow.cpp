@@ -8,7 +8,7 @@
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"
 #include "windows/RemoveUnlessKept.h"
-#include "windows/ReplaceFile.h"
+#include "windows/ReplaceWithNewFile.h"
 #include "windows/WritersKeptOut.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "windows/ReplaceFile.h"
+#include "windows/ReplaceWithNewFile.h"
 
 #include "FileHandle.h"
 #include "TemporaryName.h"
