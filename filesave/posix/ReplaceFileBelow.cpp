@@ -427,9 +427,9 @@ mode_t CurrentUmask() {
 
 // A file made where there was none; nothing when one appeared meanwhile, which
 // a caller expecting no file must not replace.
-std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_view bytes,
-                                         bool onlyIfStillAbsent,
-                                         std::optional<SaveTurn> &newFileTurn) {
+std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::string_view bytes,
+                                                bool onlyIfStillAbsent,
+                                                std::optional<SaveTurn> &newFileTurn) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -589,7 +589,7 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
             }
             std::optional<SaveTurn> newFileTurn;
             std::optional<ReplaceOutcome> outcome =
-                CreateFile(walked, bytes, policy.expected.has_value(), newFileTurn);
+                CreateWhereAbsent(walked, bytes, policy.expected.has_value(), newFileTurn);
             if (!outcome) {
                 continue; // one appeared meanwhile: it is looked at as any other
             }

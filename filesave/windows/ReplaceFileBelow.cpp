@@ -179,7 +179,7 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         return true;
     };
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFile(target, bytes, lastLook);
+    outcome.failure = ReplaceWithNewFile(target, bytes, lastLook);
     if (changedMeanwhile) {
         ReplaceOutcome changed;
         changed.changed = std::move(changedMeanwhile);

@@ -65,8 +65,8 @@ std::optional<Failure> WhyNotReplaceable(const fs::path &target) {
     return WhyNotWritable(old.permissions());
 }
 
-std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes,
-                                          const std::function<bool()> &lastLook) {
+std::optional<ReplaceFailure> ReplaceWithNewFile(const fs::path &target, std::string_view bytes,
+                                                 const std::function<bool()> &lastLook) {
     if (auto reason = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*reason));
     }
