@@ -1,10 +1,10 @@
 #include "ReplaceFileBelow.h"
 
 #include "FileHandle.h"
+#include "LockWait.h"
 #include "ShownPath.h"
 #include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
-#include "posix/FileLock.h"
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"
 #include "windows/RemoveUnlessKept.h"
