@@ -2,12 +2,10 @@
 
 #include "CopyName.h"
 #include "FileHandle.h"
-#include "TemporaryName.h"
+#include "windows/TemporaryFile.h"
 #include "windows/WindowsErrorText.h"
 #include "windows/WriteNewFile.h"
 
-#include <cerrno>
-#include <random>
 #include <system_error>
 
 #include <windows.h>
@@ -50,17 +48,8 @@ bool Taken(const fs::path &path) {
 std::optional<Failure> WriteBackupCopy(const fs::path &file, std::string_view bytes, fs::path &kept,
                                        bool &made) {
     kept = CopyNameBeside(file, 1); // named in a failure before any try
-    std::random_device seed;
-    std::minstd_rand numbers(seed());
     fs::path temporaryPath;
-    FileHandle handle;
-    for (int attempt = 0; attempt < 100 && !handle; ++attempt) {
-        temporaryPath = TemporaryNameBeside(file, numbers());
-        handle = CreateNewFile(temporaryPath);
-        if (!handle && errno != EEXIST) {
-            return LastFailure();
-        }
-    }
+    FileHandle handle = CreateTemporaryBeside(file, temporaryPath);
     if (!handle) {
         return LastFailure();
     }

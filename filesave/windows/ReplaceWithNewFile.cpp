@@ -1,13 +1,11 @@
 #include "windows/ReplaceWithNewFile.h"
 
 #include "FileHandle.h"
-#include "TemporaryName.h"
 #include "windows/MoveIntoPlace.h"
 #include "windows/RemoveUnlessKept.h"
+#include "windows/TemporaryFile.h"
 #include "windows/WriteNewFile.h"
 
-#include <cerrno>
-#include <random>
 #include <system_error>
 
 namespace varnholt {
@@ -18,23 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kAnyWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-
-// Creates a new temporary file beside `target`; never reuses an existing one.
-FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
-    std::random_device seed;
-    std::minstd_rand numbers(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = TemporaryNameBeside(target, numbers());
-        if (FileHandle file = CreateNewFile(candidate)) {
-            created = std::move(candidate);
-            return file;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-    }
-    return {};
-}
 
 // Windows' read-only attribute shows as missing write bits.
 std::optional<Failure> WhyNotWritable(fs::perms permissions) {
