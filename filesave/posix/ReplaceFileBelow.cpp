@@ -1,10 +1,10 @@
 #include "ReplaceFileBelow.h"
 
-#include "CopyName.h"
 #include "FileHandle.h"
 #include "ShownPath.h"
 #include "WhyFolderIsMissing.h"
 #include "posix/AccessCopy.h"
+#include "posix/BackupCopy.h"
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
@@ -93,133 +93,6 @@ struct OpenMenu {
     int file;
     const struct stat &status;
 };
-
-// The copy of the old bytes that the policy asked for, under the first of the
-// copies' names where nothing stands yet: made under a temporary name, flushed,
-// and only then linked to that name, which it never replaces. Whatever stands
-// at a name (an earlier copy, a link, a folder, a FIFO, another user's file, a
-// copy a failed save left half-written) is left alone and the next name tried;
-// one that holds exactly these bytes counts as the copy, and is never removed.
-struct Copy {
-    std::string name;
-    bool made = false;
-};
-
-// Whether what stands at `name` is a regular file holding `old`: only a regular
-// file of that size is opened, and only the one that was looked at.
-bool HoldsAlready(const OpenMenu &menu, const std::string &name, std::string_view old) {
-    struct stat existing {};
-    if (fstatat(menu.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(existing.st_mode) || static_cast<std::size_t>(existing.st_size) != old.size()) {
-        return false;
-    }
-    Descriptor present(openat(menu.folder, name.c_str(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    std::string bytes;
-    return present.IsOpen() && fstat(present.Get(), &opened) == 0 && SameFile(opened, existing) &&
-           ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old;
-}
-
-// What became of one try to put the copy at a name: made, the name taken by
-// something that stands there already, or why it failed.
-struct Placement {
-    enum class Result { Made, Taken, Failed };
-    Result result;
-    std::string failure;
-};
-
-const Placement kMade{Placement::Result::Made, {}};
-const Placement kTaken{Placement::Result::Taken, {}};
-
-Placement PlacementFailed(std::string reason) {
-    return {Placement::Result::Failed, std::move(reason)};
-}
-
-// Where the file system has neither hard links nor a rename that refuses to
-// replace (FAT through FUSE), the copy is made at its name by an exclusive
-// create, which never replaces anything either. A failure on the way removes
-// it again; a crash can leave it short, and the next save then finds a copy
-// that differs from the menu and takes the next name.
-Placement WriteCopyExclusively(const OpenMenu &menu, std::string_view old,
-                               const std::string &name) {
-    Descriptor file(openat(menu.folder, name.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.IsOpen()) {
-        return errno == EEXIST ? kTaken : PlacementFailed(LastErrorText());
-    }
-    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
-    std::optional<std::string> failure = access.failure;
-    if (!failure) {
-        failure = WriteAllAt(file.Get(), 0, old);
-    }
-    if (!failure && (fsync(file.Get()) != 0 || !file.CloseChecked())) {
-        failure = LastErrorText();
-    }
-    if (failure) {
-        unlinkat(menu.folder, name.c_str(), 0);
-        return PlacementFailed(std::move(*failure));
-    }
-    return kMade;
-}
-
-// Puts the flushed temporary copy `file` at `name`; `linkable` turns false
-// once the drive says it can do that neither by a link nor by a rename, and
-// the copy is then written at each name afresh.
-Placement PlaceCopy(const OpenMenu &menu, TemporaryFile &file, std::string_view old,
-                    const std::string &name, bool &linkable) {
-    if (linkable) {
-        if (LinkWithoutReplacing(menu.folder, file.Name(), name)) {
-            file.Placed();
-            return kMade;
-        }
-        if (errno == EEXIST) {
-            return kTaken;
-        }
-        if (!NeitherLinkNorExclusiveRename(errno)) {
-            return PlacementFailed(LastErrorText());
-        }
-        linkable = false;
-    }
-    return WriteCopyExclusively(menu, old, name);
-}
-
-std::optional<std::string> KeepCopy(const OpenMenu &menu, std::string_view old, Copy &copy) {
-    copy.name = CopyNameBeside(menu.name, 1).string(); // named in a failure before any try
-    NewTemporaryFile created = CreateTemporaryFile(menu.folder, menu.name);
-    if (!created.file) {
-        return created.reason;
-    }
-    TemporaryFile &file = *created.file;
-    const AccessCopied access = CopyAccess(menu.file, menu.status, file.Get());
-    if (access.failure) {
-        return access.failure;
-    }
-    if (auto failure = FillAndFlush(file, old)) {
-        return failure;
-    }
-    bool linkable = true;
-    for (int number = 1; number <= kMostCopies; ++number) {
-        copy.name = CopyNameBeside(menu.name, number).string();
-        const Placement placed = PlaceCopy(menu, file, old, copy.name, linkable);
-        if (placed.result == Placement::Result::Failed) {
-            return placed.failure;
-        }
-        if (placed.result == Placement::Result::Made) {
-            copy.made = true;
-            if (auto failure = FlushFolder(menu.folder)) {
-                unlinkat(menu.folder, copy.name.c_str(), 0);
-                copy.made = false;
-                return failure;
-            }
-            return std::nullopt;
-        }
-        if (HoldsAlready(menu, copy.name, old)) {
-            return std::nullopt;
-        }
-    }
-    return kEveryCopyNameTaken;
-}
 
 // The outcome of a replacement by rename, or the reason it could not be tried.
 struct InPlaceInstead {};
@@ -509,11 +382,13 @@ ReplaceOutcome ReplaceLocked(const OpenMenu &menu, std::string_view bytes,
             return changed;
         }
     }
-    Copy copy;
+    KeptCopy copy;
     if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
-        if (auto failure = KeepCopy(menu, old, copy)) {
-            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(*failure),
-                                          ShownPath(menu.reached.parent_path() / copy.name, base)});
+        copy = KeepCopyOf({menu.folder, menu.name, menu.file, menu.status, old});
+        if (copy.failure) {
+            return CopyFailed(CopyFailure{
+                CopyFailure::Step::Copying, std::move(copy.failure->reason),
+                ShownPath(menu.reached.parent_path() / copy.name, base), copy.failure->code});
         }
     }
     ReplaceOutcome outcome;

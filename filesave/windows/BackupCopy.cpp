@@ -2,6 +2,7 @@
 
 #include "CopyName.h"
 #include "FileHandle.h"
+#include "KeepCopy.h"
 #include "windows/TemporaryFile.h"
 #include "windows/WindowsErrorText.h"
 #include "windows/WriteNewFile.h"
@@ -41,39 +42,54 @@ bool Taken(const fs::path &path) {
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
+// A flushed temporary file holding the copy, moved to each name in turn until
+// one is free: without MOVEFILE_REPLACE_EXISTING, a move never replaces
+// anything.
+class MovedCopies final : public CopyPlaces {
+public:
+    MovedCopies(const fs::path &temporary, std::string_view bytes)
+        : m_temporary(temporary)
+        , m_bytes(bytes) {}
+
+    CopyPut PutAt(const fs::path &name) override {
+        if (MoveFileExW(m_temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+            return {CopyPut::Result::Made, {}};
+        }
+        const DWORD error = GetLastError();
+        if (!Taken(name)) {
+            return {CopyPut::Result::Failed, WindowsFailure(error)};
+        }
+        return {CopyPut::Result::Taken, {}};
+    }
+
+    bool HoldsTheCopy(const fs::path &name) override { return HoldsExactly(name, m_bytes); }
+
+private:
+    const fs::path &m_temporary;
+    std::string_view m_bytes;
+};
+
 // Writes `bytes` to a new temporary file beside `file` and flushes it; then
-// moves it to the first of the copies' names where nothing stands yet, never
-// replacing anything. A name holding exactly these bytes counts as the copy.
-// `kept` is then the copy's path, `made` whether it was made here.
-std::optional<Failure> WriteBackupCopy(const fs::path &file, std::string_view bytes, fs::path &kept,
-                                       bool &made) {
-    kept = CopyNameBeside(file, 1); // named in a failure before any try
+// keeps it as the copy (KeepCopyBeside).
+KeptCopy WriteBackupCopy(const fs::path &file, std::string_view bytes) {
+    KeptCopy copy{CopyNameBeside(file, 1), false, std::nullopt};
     fs::path temporaryPath;
     FileHandle handle = CreateTemporaryBeside(file, temporaryPath);
     if (!handle) {
-        return LastFailure();
+        copy.failure = LastFailure();
+        return copy;
     }
     RemoveUnlessKept temporary(temporaryPath);
     if (auto failure = WriteNewFile(std::move(handle), bytes)) {
-        return failure;
+        copy.failure = std::move(failure);
+        return copy;
     }
-    for (int number = 1; number <= kMostCopies; ++number) {
-        kept = CopyNameBeside(file, number);
-        // Without MOVEFILE_REPLACE_EXISTING: an existing copy is never replaced.
-        if (MoveFileExW(temporaryPath.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
-            temporary.Keep();
-            made = true;
-            return std::nullopt;
-        }
-        const DWORD error = GetLastError();
-        if (!Taken(kept)) {
-            return WindowsFailure(error);
-        }
-        if (HoldsExactly(kept, bytes)) {
-            return std::nullopt;
-        }
+    MovedCopies places(temporaryPath, bytes);
+    copy = KeepCopyBeside(file, places);
+    if (copy.made) {
+        temporary.Keep();
     }
-    return Failure{kEveryCopyNameTaken};
+    return copy;
 }
 
 } // namespace
@@ -84,11 +100,13 @@ std::optional<CopyFailure> KeepCopyIfNeeded(const fs::path &file, std::string_vi
     if (!needsCopy(bytes)) {
         return std::nullopt;
     }
-    bool made = false;
-    if (auto failure = WriteBackupCopy(file, bytes, kept, made)) {
-        return CopyFailure{CopyFailure::Step::Copying, failure->reason, kept, failure->code};
+    KeptCopy written = WriteBackupCopy(file, bytes);
+    kept = written.name;
+    if (written.failure) {
+        return CopyFailure{CopyFailure::Step::Copying, std::move(written.failure->reason), kept,
+                           written.failure->code};
     }
-    if (made) {
+    if (written.made) {
         copy.emplace(kept);
     }
     return std::nullopt;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FailureCode.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace varnholt {
+
+// What one try to put a copy at a name came to.
+struct CopyPut {
+    enum class Result {
+        // The copy has the name, and is on disk.
+        Made,
+        // Something stood at the name already, and was left as it was.
+        Taken,
+        Failed,
+    };
+    Result result = Result::Failed;
+    Failure failure; // when Failed
+};
+
+// How one system puts a copy of a file's bytes beside it. Which names are
+// tried, in which order, and what counts as the copy are KeepCopyBeside's,
+// the same on every system.
+class CopyPlaces {
+public:
+    CopyPlaces() = default;
+    CopyPlaces(const CopyPlaces &) = delete;
+    CopyPlaces &operator=(const CopyPlaces &) = delete;
+    virtual ~CopyPlaces() = default;
+
+    // Puts the copy at `name`, never replacing what stands there.
+    [[nodiscard]] virtual CopyPut PutAt(const std::filesystem::path &name) = 0;
+    // Whether what stands at `name` is a regular file holding exactly the
+    // bytes to keep. Anything else there is never opened in a way that could
+    // have effects (a FIFO, a device).
+    [[nodiscard]] virtual bool HoldsTheCopy(const std::filesystem::path &name) = 0;
+};
+
+// The copy that was kept, or why none could be.
+struct KeptCopy {
+    // The copy's name beside the file; on failure, the name last tried.
+    std::filesystem::path name;
+    // Whether this save made it, rather than finding it there: only a copy it
+    // made may be removed again, when the save changes nothing.
+    bool made = false;
+    std::optional<Failure> failure;
+};
+
+// Keeps a copy beside the file `target` under the first of the copies' names
+// (CopyName.h) where nothing stands yet, so that no copy ever replaces an
+// earlier one. Whatever stands at a name (an earlier copy, a link, a folder, a
+// FIFO, a copy a failed save left half-written) is left alone and the next
+// name tried; one that holds the copy already counts as it.
+[[nodiscard]] KeptCopy KeepCopyBeside(const std::filesystem::path &target, CopyPlaces &places);
+
+} // namespace varnholt
