@@ -91,7 +91,11 @@ struct ReplaceOutcome {
 // other hard links, or a new file could not keep its owner or group), it is
 // overwritten in place behind a journal (see Journal.h). Saves of one file
 // take turns. A file without any write permission bit is left alone. Paths in
-// reasons are shown relative to `base`.
+// reasons are shown relative to `base`. Once the file is replaced, the
+// temporary files that interrupted saves of it left beside it are removed:
+// regular files of TemporaryNameBeside's names, never anything else of such a
+// name (which is not even opened), and never one that a save still running
+// holds (on POSIX locked, on Windows open).
 [[nodiscard]] ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                               const std::filesystem::path &relative,
                                               std::string_view bytes, const ReplacePolicy &policy);

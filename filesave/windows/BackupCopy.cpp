@@ -73,21 +73,20 @@ private:
 // keeps it as the copy (KeepCopyBeside).
 KeptCopy WriteBackupCopy(const fs::path &file, std::string_view bytes) {
     KeptCopy copy{CopyNameBeside(file, 1), false, std::nullopt};
-    fs::path temporaryPath;
-    FileHandle handle = CreateTemporaryBeside(file, temporaryPath);
-    if (!handle) {
-        copy.failure = LastFailure();
+    NewTemporaryFile created = CreateTemporaryFile(file);
+    if (!created.file) {
+        copy.failure = std::move(created.failure);
         return copy;
     }
-    RemoveUnlessKept temporary(temporaryPath);
-    if (auto failure = WriteNewFile(std::move(handle), bytes)) {
+    TemporaryFile &temporary = *created.file;
+    if (auto failure = WriteNewFile(std::move(created.writer), bytes)) {
         copy.failure = std::move(failure);
         return copy;
     }
-    MovedCopies places(temporaryPath, bytes);
+    MovedCopies places(temporary.Path(), bytes);
     copy = KeepCopyBeside(file, places);
     if (copy.made) {
-        temporary.Keep();
+        temporary.Placed();
     }
     return copy;
 }

@@ -3,12 +3,12 @@
 #include "FileHandle.h"
 #include "LockWait.h"
 #include "ShownPath.h"
-#include "TemporaryName.h"
 #include "WhyFolderIsMissing.h"
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"
 #include "windows/RemoveUnlessKept.h"
 #include "windows/ReplaceWithNewFile.h"
+#include "windows/TemporaryFile.h"
 #include "windows/WritersKeptOut.h"
 
 #include <chrono>
@@ -76,24 +76,6 @@ std::optional<FileState> StateRead(OldBytes read, std::optional<FileState::Ident
         break;
     }
     return std::nullopt;
-}
-
-// Removes the temporary files that an interrupted save of `target` left beside
-// it: regular files whose names have exactly that form, nothing else. Failures
-// are ignored; the next save tries again.
-void RemoveLeftoverTemporaries(const std::filesystem::path &target) {
-    namespace fs = std::filesystem;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path targetName = target.filename();
-    std::error_code error;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-         it.increment(error)) {
-        std::error_code ignored;
-        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
-            it->symlink_status(ignored).type() == fs::file_type::regular) {
-            fs::remove(it->path(), ignored);
-        }
-    }
 }
 
 // The file that now has the name, once `bytes` were put there.

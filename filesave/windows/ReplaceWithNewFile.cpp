@@ -2,7 +2,6 @@
 
 #include "FileHandle.h"
 #include "windows/MoveIntoPlace.h"
-#include "windows/RemoveUnlessKept.h"
 #include "windows/TemporaryFile.h"
 #include "windows/WriteNewFile.h"
 
@@ -51,22 +50,22 @@ std::optional<ReplaceFailure> ReplaceWithNewFile(const fs::path &target, std::st
     if (auto reason = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*reason));
     }
-    fs::path temporaryPath;
-    FileHandle file = CreateTemporaryBeside(target, temporaryPath);
-    if (!file) {
-        return Unchanged(LastFailure());
+    NewTemporaryFile created = CreateTemporaryFile(target);
+    if (!created.file) {
+        return Unchanged(std::move(created.failure));
     }
-    RemoveUnlessKept temporary(temporaryPath);
-    if (auto failure = WriteNewFile(std::move(file), bytes)) {
+    TemporaryFile &temporary = *created.file;
+    if (auto failure = WriteNewFile(std::move(created.writer), bytes)) {
         return Unchanged(std::move(*failure));
     }
     if (lastLook && !lastLook()) {
         return Unchanged(Failure{"it was changed meanwhile", FailureCode::Other});
     }
+    temporary.LetGo();
     if (auto failure = MoveIntoPlace(temporary.Path(), target)) {
         return Unchanged(std::move(*failure));
     }
-    temporary.Keep();
+    temporary.Placed();
     return std::nullopt;
 }
 
