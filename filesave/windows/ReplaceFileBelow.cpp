@@ -127,15 +127,18 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
         return outcome;
     }
     case OldBytes::Failed:
-        ReplaceOutcome outcome;
         const Failure unread = LastFailure();
+        if (!policy.keepCopyFirst) {
+            return Unchanged(unread);
+        }
+        ReplaceOutcome outcome;
         outcome.copyFailure =
             CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
         return outcome;
     }
     std::optional<RemoveUnlessKept> copy;
     std::filesystem::path kept;
-    if (policy.keepCopyFirst && !old.empty()) {
+    if (policy.keepCopyFirst && read == OldBytes::Read) {
         if (auto failure = KeepCopyIfNeeded(target, old, policy.keepCopyFirst, copy, kept)) {
             failure->copy = ShownPath(failure->copy, base);
             ReplaceOutcome outcome;

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
+#include "FileInUse.h"
 #include "windows/TemporaryFile.h"
+
+#include <windows.h>
 #else
 #include "posix/Descriptor.h"
 #include "posix/TemporaryFile.h"
@@ -85,6 +90,132 @@ TEST(ReplaceFileBelow, TheCleanUpSparesTheTemporaryFileOfASaveStillRunning) {
     EXPECT_TRUE(fs::exists(live.Path()));
     EXPECT_FALSE(fs::exists(game.Path() / killed));
     EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), "the new menu");
+}
+
+// Every file there is asked about, an empty one as much as any: whether it
+// needs a copy is the policy's to say.
+TEST(ReplaceFileBelow, ThePolicyIsAskedAboutEveryFileThereAnEmptyOneToo) {
+    struct Case {
+        const char *name;
+        std::optional<std::string> old;
+    };
+    const Case cases[] = {
+        {"no_file", std::nullopt},
+        {"an_empty_file", ""},
+        {"a_file", "a hand-made menu\n"},
+    };
+    for (const Case &file : cases) {
+        SCOPED_TRACE(file.name);
+        test::TestFolder game;
+        fs::create_directories(game.Path() / kMenu.parent_path());
+        if (file.old) {
+            game.WriteFile(kMenu, *file.old);
+        }
+        std::vector<std::string> asked;
+        ReplacePolicy policy;
+        policy.keepCopyFirst = [&asked](std::string_view bytes) {
+            asked.emplace_back(bytes);
+            return true;
+        };
+
+        const ReplaceOutcome outcome = ReplaceFileBelow(game.Path(), kMenu, "the new menu", policy);
+        EXPECT_TRUE(outcome.Replaced());
+        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), "the new menu");
+        const fs::path copy = fs::path(kMenu) += ".bak";
+        if (!file.old) {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_TRUE(outcome.keptCopy.empty());
+            continue;
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{*file.old});
+        EXPECT_EQ(outcome.keptCopy, copy);
+        EXPECT_EQ(test::ReadBytes(game.Path() / copy), *file.old);
+    }
+}
+
+#ifdef _WIN32
+// A menu whose bytes cannot be read, because another program holds it without
+// any sharing, for longer than a save waits for that.
+class UnreadableMenu {
+public:
+    explicit UnreadableMenu(const test::TestFolder &game)
+        : m_menu(game.Path() / kMenu) {
+        game.WriteFile(kMenu, kHeld);
+        m_held = CreateFileW(m_menu.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(m_held, INVALID_HANDLE_VALUE);
+    }
+    UnreadableMenu(const UnreadableMenu &) = delete;
+    UnreadableMenu &operator=(const UnreadableMenu &) = delete;
+    ~UnreadableMenu() { CloseHandle(m_held); }
+
+    static constexpr const char *kReason = kInUseByAnotherProgram;
+
+    // Whether it is as it was, once the other program has let go.
+    [[nodiscard]] bool Unchanged() {
+        CloseHandle(m_held);
+        m_held = INVALID_HANDLE_VALUE;
+        return test::ReadBytes(m_menu) == kHeld;
+    }
+
+private:
+    static constexpr const char *kHeld = "a menu held by another program";
+    fs::path m_menu;
+    HANDLE m_held = INVALID_HANDLE_VALUE;
+};
+#else
+// A menu whose bytes cannot be read, even by root: a link to this process's
+// own memory, which fails a read at its start.
+class UnreadableMenu {
+public:
+    explicit UnreadableMenu(const test::TestFolder &game)
+        : m_menu(game.Path() / kMenu) {
+        fs::create_directories(m_menu.parent_path());
+        fs::create_symlink(kTarget, m_menu);
+    }
+
+    static constexpr const char *kReason = "Input/output error";
+
+    [[nodiscard]] bool Unchanged() const {
+        return fs::is_symlink(m_menu) && fs::read_symlink(m_menu) == kTarget;
+    }
+
+private:
+    static constexpr const char *kTarget = "/proc/self/mem";
+    fs::path m_menu;
+};
+#endif
+
+// A file that cannot be read is never replaced: with a copy policy it is the
+// copy that failed, as whether the file needs one cannot be told; without,
+// the replacement, with the system's reason either way.
+TEST(ReplaceFileBelow, AFileThatCannotBeReadIsNeverReplaced) {
+    for (const bool withPolicy : {true, false}) {
+        SCOPED_TRACE(withPolicy ? "with a copy policy" : "without");
+        test::TestFolder game;
+        UnreadableMenu menu(game);
+        const std::string listing = game.Listing();
+        ReplacePolicy policy;
+        if (withPolicy) {
+            policy.keepCopyFirst = [](std::string_view) { return true; };
+        }
+
+        const ReplaceOutcome outcome = ReplaceFileBelow(game.Path(), kMenu, "the new menu", policy);
+        EXPECT_FALSE(outcome.Replaced());
+        if (withPolicy) {
+            ASSERT_TRUE(outcome.copyFailure);
+            EXPECT_EQ(outcome.copyFailure->step, CopyFailure::Step::Reading);
+            EXPECT_EQ(outcome.copyFailure->reason, UnreadableMenu::kReason);
+            EXPECT_FALSE(outcome.failure);
+        } else {
+            ASSERT_TRUE(outcome.failure);
+            EXPECT_EQ(outcome.failure->left, ReplaceFailure::Left::Unchanged);
+            EXPECT_EQ(outcome.failure->reason, UnreadableMenu::kReason);
+            EXPECT_FALSE(outcome.copyFailure);
+        }
+        EXPECT_EQ(game.Listing(), listing);
+        EXPECT_TRUE(menu.Unchanged());
+    }
 }
 
 } // namespace
