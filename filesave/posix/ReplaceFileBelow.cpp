@@ -438,6 +438,79 @@ std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path 
     return std::nullopt;
 }
 
+// The first save, where nothing has the name; nothing when something appeared
+// meanwhile, which is then looked at as any other file.
+std::optional<ReplaceOutcome> ReplaceAbsent(const WalkedPath &walked, std::string_view bytes,
+                                            const ReplacePolicy &policy) {
+    if (policy.expected && policy.expected->Exists()) {
+        return ChangedSince(FileState{});
+    }
+    std::optional<SaveTurn> newFileTurn;
+    std::optional<ReplaceOutcome> outcome =
+        CreateWhereAbsent(walked, bytes, policy.expected.has_value(), newFileTurn);
+    if (!outcome) {
+        return std::nullopt;
+    }
+    LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
+    if (!outcome->failure) {
+        RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
+    }
+    return outcome;
+}
+
+// The save of the file the walk found, in its turn and under its lock; nothing
+// when another file took the name on the way, and the walk must start again.
+std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const WalkedPath &walked,
+                                              std::string_view bytes, const ReplacePolicy &policy) {
+    if (S_ISDIR(walked.status.st_mode)) {
+        return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
+    }
+    if (!S_ISREG(walked.status.st_mode)) {
+        return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
+    }
+    // Root may write anything, so a file without any write bit counts as
+    // read-only for everyone: replacing it would undo a player's explicit
+    // protection.
+    if ((walked.status.st_mode & kAnyWrite) == 0) {
+        return Unchanged("the file is read-only", FailureCode::ReadOnly);
+    }
+    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
+                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        const Failure refused = LastFailure();
+        if (errno == EACCES && policy.keepCopyFirst) {
+            // May be written but not read: whether it needs a copy cannot be told.
+            Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
+                                       O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (writable.IsOpen()) {
+                return CopyFailed(
+                    CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
+            }
+        }
+        return Unchanged(refused);
+    }
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        return Unchanged(LastFailure());
+    }
+    if (!SameFile(status, walked.status)) {
+        return std::nullopt; // swapped between the look-up and the open
+    }
+    std::optional<SaveTurn> turn;
+    if (auto busy = TakeSaveTurn(status, turn)) {
+        return Unchanged(std::move(*busy));
+    }
+    // Taken when it comes free soon: a program that locks the menu while it
+    // writes it gets its turn. Not needed: anyone who may read the menu may
+    // lock it.
+    (void)LockWithin(file.Get(), kBriefLockWait);
+    if (!StillNamed(walked.folder.Get(), walked.name, status) || fstat(file.Get(), &status) != 0) {
+        return std::nullopt;
+    }
+    return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
+                         bytes, policy, base);
+}
+
 } // namespace
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
@@ -458,70 +531,12 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         if (walked.problem) {
             return Unchanged(*walked.problem);
         }
-        if (!walked.exists) {
-            if (policy.expected && policy.expected->Exists()) {
-                return ChangedSince(FileState{});
-            }
-            std::optional<SaveTurn> newFileTurn;
-            std::optional<ReplaceOutcome> outcome =
-                CreateWhereAbsent(walked, bytes, policy.expected.has_value(), newFileTurn);
-            if (!outcome) {
-                continue; // one appeared meanwhile: it is looked at as any other
-            }
-            LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
-            if (!outcome->failure) {
-                RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
-            }
+        std::optional<ReplaceOutcome> outcome = walked.exists
+                                                    ? ReplaceExisting(base, walked, bytes, policy)
+                                                    : ReplaceAbsent(walked, bytes, policy);
+        if (outcome) {
             return std::move(*outcome);
         }
-        if (S_ISDIR(walked.status.st_mode)) {
-            return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
-        }
-        if (!S_ISREG(walked.status.st_mode)) {
-            return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
-        }
-        // Root may write anything, so a file without any write bit counts as
-        // read-only for everyone: replacing it would undo a player's explicit
-        // protection.
-        if ((walked.status.st_mode & kAnyWrite) == 0) {
-            return Unchanged("the file is read-only", FailureCode::ReadOnly);
-        }
-        Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
-                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!file.IsOpen()) {
-            const Failure refused = LastFailure();
-            if (errno == EACCES && policy.keepCopyFirst) {
-                // May be written but not read: whether it needs a copy cannot be told.
-                Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
-                                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-                if (writable.IsOpen()) {
-                    return CopyFailed(
-                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
-                }
-            }
-            return Unchanged(refused);
-        }
-        struct stat status {};
-        if (fstat(file.Get(), &status) != 0) {
-            return Unchanged(LastFailure());
-        }
-        if (!SameFile(status, walked.status)) {
-            continue; // swapped between the look-up and the open
-        }
-        std::optional<SaveTurn> turn;
-        if (auto busy = TakeSaveTurn(status, turn)) {
-            return Unchanged(std::move(*busy));
-        }
-        // Taken when it comes free soon: a program that locks the menu while
-        // it writes it gets its turn. Not needed: anyone who may read the
-        // menu may lock it.
-        (void)LockWithin(file.Get(), kBriefLockWait);
-        if (!StillNamed(walked.folder.Get(), walked.name, status) ||
-            fstat(file.Get(), &status) != 0) {
-            continue;
-        }
-        return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
-                             bytes, policy, base);
     }
     return Unchanged("it kept being replaced by something else while it was being saved");
 }

@@ -78,6 +78,60 @@ std::optional<FileState> StateRead(OldBytes read, std::optional<FileState::Ident
     return std::nullopt;
 }
 
+// What stops the save once the old file has been read: a file other than the
+// one expected, one larger than the policy's largest, or one that could not be
+// read, the reason for which is still errno. Nothing when it may go on.
+std::optional<ReplaceOutcome> StoppedByOld(OldBytes read,
+                                           const std::optional<FileState::Identity> &identity,
+                                           const std::string &old, const ReplacePolicy &policy) {
+    if (policy.expected) {
+        if (std::optional<FileState> found = StateRead(read, identity, old);
+            found && *found != *policy.expected) {
+            ReplaceOutcome outcome;
+            outcome.changed = std::move(found);
+            return outcome;
+        }
+    }
+    switch (read) {
+    case OldBytes::Absent:
+    case OldBytes::Read:
+        break;
+    case OldBytes::TooLarge: {
+        ReplaceOutcome outcome;
+        outcome.tooLarge = true;
+        return outcome;
+    }
+    case OldBytes::Failed:
+        const Failure unread = LastFailure();
+        if (!policy.keepCopyFirst) {
+            return Unchanged(unread);
+        }
+        ReplaceOutcome outcome;
+        outcome.copyFailure =
+            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
+        return outcome;
+    }
+    return std::nullopt;
+}
+
+// How the file is found at the last look, when the policy expects it to be
+// something else.
+std::optional<FileState> ChangedFromExpected(const std::filesystem::path &target,
+                                             const ReplacePolicy &policy) {
+    if (!policy.expected) {
+        return std::nullopt;
+    }
+    std::string now;
+    std::optional<FileState::Identity> identity;
+    const OldBytes read = ReadOld(target, policy.largestFile, now, identity);
+    FileState found =
+        StateRead(read, identity, std::move(now)).value_or(FileState{identity, std::nullopt});
+    if (found == *policy.expected) {
+        return std::nullopt;
+    }
+    return found;
+}
+
 // The file that now has the name, once `bytes` were put there.
 std::optional<FileState> PlacedState(const std::filesystem::path &target, std::string_view bytes) {
     OpenedFile opened = OpenRegularFile(target);
@@ -109,32 +163,8 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     std::string old;
     std::optional<FileState::Identity> identity;
     const OldBytes read = ReadOld(target, policy.largestFile, old, identity);
-    if (policy.expected) {
-        if (std::optional<FileState> found = StateRead(read, identity, old);
-            found && *found != *policy.expected) {
-            ReplaceOutcome outcome;
-            outcome.changed = std::move(found);
-            return outcome;
-        }
-    }
-    switch (read) {
-    case OldBytes::Absent:
-    case OldBytes::Read:
-        break;
-    case OldBytes::TooLarge: {
-        ReplaceOutcome outcome;
-        outcome.tooLarge = true;
-        return outcome;
-    }
-    case OldBytes::Failed:
-        const Failure unread = LastFailure();
-        if (!policy.keepCopyFirst) {
-            return Unchanged(unread);
-        }
-        ReplaceOutcome outcome;
-        outcome.copyFailure =
-            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
-        return outcome;
+    if (std::optional<ReplaceOutcome> stopped = StoppedByOld(read, identity, old, policy)) {
+        return std::move(*stopped);
     }
     std::optional<RemoveUnlessKept> copy;
     std::filesystem::path kept;
@@ -148,16 +178,9 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     }
     std::optional<FileState> changedMeanwhile;
     const auto lastLook = [&] {
-        if (policy.expected) {
-            std::string now;
-            std::optional<FileState::Identity> nowIdentity;
-            const OldBytes reread = ReadOld(target, policy.largestFile, now, nowIdentity);
-            FileState found = StateRead(reread, nowIdentity, std::move(now))
-                                  .value_or(FileState{nowIdentity, std::nullopt});
-            if (found != *policy.expected) {
-                changedMeanwhile = std::move(found);
-                return false;
-            }
+        changedMeanwhile = ChangedFromExpected(target, policy);
+        if (changedMeanwhile) {
+            return false;
         }
         // ReplaceFileW opens the old file itself, and may ask to write it.
         held.Release();
