@@ -32,9 +32,9 @@ public:
 
     // Puts the copy at `name`, never replacing what stands there.
     [[nodiscard]] virtual CopyPut PutAt(const std::filesystem::path &name) = 0;
-    // Whether what stands at `name` is a regular file holding exactly the
-    // bytes to keep. Anything else there is never opened in a way that could
-    // have effects (a FIFO, a device).
+    // Whether what stands at `name` is the player's own regular file, not a
+    // link, holding exactly the bytes to keep. Anything else there is never
+    // opened in a way that could have effects (a FIFO, a device).
     [[nodiscard]] virtual bool HoldsTheCopy(const std::filesystem::path &name) = 0;
 };
 
@@ -51,8 +51,9 @@ struct KeptCopy {
 // Keeps a copy beside the file `target` under the first of the copies' names
 // (CopyName.h) where nothing stands yet, so that no copy ever replaces an
 // earlier one. Whatever stands at a name (an earlier copy, a link, a folder, a
-// FIFO, a copy a failed save left half-written) is left alone and the next
-// name tried; one that holds the copy already counts as it.
+// FIFO, another user's file whatever it holds, a copy a failed save left
+// half-written) is left alone and the next name tried; one that holds the
+// copy already counts as it.
 [[nodiscard]] KeptCopy KeepCopyBeside(const std::filesystem::path &target, CopyPlaces &places);
 
 } // namespace varnholt

@@ -38,12 +38,12 @@ public:
         return put;
     }
 
-    // Only a regular file of that size is opened, and only the one that was
-    // looked at.
+    // Only a regular file of the player's and of that size is opened, and only
+    // the one that was looked at.
     bool HoldsTheCopy(const std::filesystem::path &name) override {
         struct stat existing {};
         if (fstatat(m_copied.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(existing.st_mode) ||
+            !S_ISREG(existing.st_mode) || !ThePlayers(existing) ||
             static_cast<std::size_t>(existing.st_size) != m_copied.old.size()) {
             return false;
         }
@@ -58,6 +58,14 @@ public:
     }
 
 private:
+    // Another user's file may hold the bytes today and others tomorrow: only
+    // the player's own counts, or, for a save run as root, which gives its
+    // copies the file's owner, one of that owner's.
+    [[nodiscard]] bool ThePlayers(const struct stat &status) const {
+        const uid_t player = geteuid();
+        return status.st_uid == player || (player == 0 && status.st_uid == m_copied.status.st_uid);
+    }
+
     static CopyPut Failed(Failure failure) { return {CopyPut::Result::Failed, std::move(failure)}; }
 
     // Links the temporary copy to `name`; once the drive says it can do that

@@ -7,9 +7,14 @@
 #include "windows/WindowsErrorText.h"
 #include "windows/WriteNewFile.h"
 
-#include <system_error>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 namespace varnholt {
 
@@ -17,20 +22,77 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HoldsExactly(const fs::path &path, std::string_view bytes) {
-    OpenedFile opened = OpenRegularFile(path);
-    if (opened.status != OpenedFile::Status::Opened) {
-        return false;
-    }
-    std::string held;
-    char buffer[64 * 1024];
-    while (const std::size_t count = std::fread(buffer, 1, sizeof buffer, opened.file.get())) {
-        held.append(buffer, count);
-        if (held.size() > bytes.size()) {
-            return false;
+// A handle closed on scope exit.
+class Handle {
+public:
+    explicit Handle(HANDLE handle)
+        : m_handle(handle) {}
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() {
+        if (IsOpen()) {
+            CloseHandle(m_handle);
         }
     }
-    return std::ferror(opened.file.get()) == 0 && held == bytes;
+
+    [[nodiscard]] HANDLE Get() const { return m_handle; }
+    [[nodiscard]] bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Whether the user this program runs as owns the open `file`. Where that
+// cannot be told (a drive that keeps no owners), it does not.
+bool OwnedByThisUser(HANDLE file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR security = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &security) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool own = false;
+    HANDLE opened = nullptr;
+    if (owner != nullptr && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened) != 0) {
+        const Handle token(opened);
+        DWORD size = 0;
+        GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+        const auto user = std::make_unique<char[]>(size);
+        own = size > 0 &&
+              GetTokenInformation(token.Get(), TokenUser, user.get(), size, &size) != 0 &&
+              EqualSid(owner, reinterpret_cast<const TOKEN_USER *>(user.get())->User.Sid) != 0;
+    }
+    LocalFree(security);
+    return own;
+}
+
+// Opened without following a link, and read only when it is a regular file of
+// the player's of that size.
+bool HoldsExactly(const fs::path &path, std::string_view bytes) {
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    constexpr DWORD kNotRegular =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!file.IsOpen() || GetFileInformationByHandle(file.Get(), &information) == 0 ||
+        (information.dwFileAttributes & kNotRegular) != 0 ||
+        ((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
+         information.nFileSizeLow) != bytes.size() ||
+        !OwnedByThisUser(file.Get())) {
+        return false;
+    }
+    std::string held(bytes.size() + 1, '\0');
+    std::size_t count = 0;
+    DWORD read = 0;
+    while (count < held.size() &&
+           ReadFile(file.Get(), held.data() + count,
+                    static_cast<DWORD>(std::min<std::size_t>(held.size() - count, 1 << 20)), &read,
+                    nullptr) != 0 &&
+           read > 0) {
+        count += read;
+    }
+    return std::string_view(held.data(), count) == bytes;
 }
 
 // Whether anything at all stands at `path`: a file, a folder or a link.
