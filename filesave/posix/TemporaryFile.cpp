@@ -4,6 +4,7 @@
 #include "TemporaryName.h"
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
+#include "posix/FolderNames.h"
 #include "posix/WholeFile.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -137,26 +137,15 @@ bool CannotExchange(int error) {
 }
 
 void RemoveLeftoverTemporaries(int folder, const std::string &target) {
-    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing.IsOpen()) {
+    const std::optional<std::vector<std::string>> names = NamesIn(folder);
+    if (!names) {
         return;
     }
-    DIR *entries = fdopendir(listing.Get());
-    if (entries == nullptr) {
-        return;
-    }
-    (void)listing.Release(); // closed with `entries`
     const std::filesystem::path targetName = target;
-    std::vector<std::string> leftovers;
-    while (const dirent *entry = readdir(entries)) {
-        if (IsTemporaryNameOf(entry->d_name, targetName)) {
-            leftovers.emplace_back(entry->d_name);
-        }
-    }
-    closedir(entries);
-    for (const std::string &name : leftovers) {
+    for (const std::string &name : *names) {
         struct stat seen {};
-        if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!IsTemporaryNameOf(name, targetName) ||
+            fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(seen.st_mode)) {
             continue;
         }

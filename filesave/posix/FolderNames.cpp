@@ -1,0 +1,46 @@
+#include "posix/FolderNames.h"
+
+#include "posix/Descriptor.h"
+
+#include <cerrno>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace varnholt {
+
+std::optional<std::vector<std::string>> NamesIn(int folder) {
+    // A descriptor of its own, so that the listing starts at the beginning
+    // and closing it leaves `folder` open.
+    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.IsOpen()) {
+        return std::nullopt;
+    }
+    DIR *entries = fdopendir(listing.Get());
+    if (entries == nullptr) {
+        return std::nullopt;
+    }
+    (void)listing.Release(); // closed with `entries`
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = readdir(entries);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    const int error = errno;
+    closedir(entries);
+    if (error != 0) {
+        errno = error;
+        return std::nullopt;
+    }
+    return names;
+}
+
+} // namespace varnholt
