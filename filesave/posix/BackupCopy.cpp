@@ -6,6 +6,7 @@
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
 #include "posix/FolderFlush.h"
+#include "posix/FolderNames.h"
 #include "posix/TemporaryFile.h"
 #include "posix/WholeFile.h"
 
@@ -25,6 +26,17 @@ public:
     LinkedCopies(const CopiedFile &copied, TemporaryFile &file)
         : m_copied(copied)
         , m_file(file) {}
+
+    FolderNames NamesBeside() override {
+        FolderNames there;
+        std::optional<std::vector<std::string>> names = NamesIn(m_copied.folder);
+        if (!names) {
+            there.failure = LastFailure();
+            return there;
+        }
+        there.names.assign(names->begin(), names->end());
+        return there;
+    }
 
     CopyPut PutAt(const std::filesystem::path &name) override {
         const CopyPut put = Place(name.native());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <windows.h>
 
@@ -112,6 +113,21 @@ public:
     MovedCopies(const fs::path &temporary, std::string_view bytes)
         : m_temporary(temporary)
         , m_bytes(bytes) {}
+
+    FolderNames NamesBeside() override {
+        FolderNames there;
+        const fs::path folder =
+            m_temporary.has_parent_path() ? m_temporary.parent_path() : fs::path(".");
+        std::error_code error;
+        for (auto it = fs::directory_iterator(folder, error);
+             !error && it != fs::directory_iterator(); it.increment(error)) {
+            there.names.push_back(it->path().filename());
+        }
+        if (error) {
+            there.failure = Failure{error.message(), FailureCode::Other};
+        }
+        return there;
+    }
 
     CopyPut PutAt(const fs::path &name) override {
         if (MoveFileExW(m_temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
