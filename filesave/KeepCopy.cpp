@@ -55,8 +55,7 @@ KeptCopy KeepCopyBeside(const std::filesystem::path &target, CopyPlaces &places)
             return copy;
         }
     }
-    copy.name = CopyNameBeside(target, kMostCopies);
-    copy.failure = Failure{kEveryCopyNameTaken};
+    copy.failure = Failure{kEveryCopyNameTaken}; // named after the last, which is taken
     return copy;
 }
 

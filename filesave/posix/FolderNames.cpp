@@ -3,7 +3,6 @@
 #include "posix/Descriptor.h"
 
 #include <cerrno>
-#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,10 +28,7 @@ std::optional<std::vector<std::string>> NamesIn(int folder) {
         if (entry == nullptr) {
             break;
         }
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
+        names.emplace_back(entry->d_name);
     }
     const int error = errno;
     closedir(entries);

@@ -6,8 +6,8 @@
 
 namespace varnholt {
 
-// POSIX: the names in the open folder `folder`, but "." and "..". Nothing,
-// with errno set, when they cannot be read.
+// POSIX: the names in the open folder `folder`, "." and ".." among them.
+// Nothing, with errno set, when they cannot be read.
 [[nodiscard]] std::optional<std::vector<std::string>> NamesIn(int folder);
 
 } // namespace varnholt
