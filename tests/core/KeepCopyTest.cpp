@@ -232,6 +232,11 @@ TEST(KeepCopy, OnlyTheCopiesOwnNamesHaveNumbers) {
         {"ingame_radio.menu2.bak", std::nullopt},
         {"ingame_radio.menu.bak.tmp", std::nullopt},
         {"ingame_radio.men.bak", std::nullopt},
+        {"ingame_radio.mena.bak", std::nullopt},
+        {"ingame_radio.menX.2.bak", std::nullopt},
+        {"ingame_radio.menu12.bak", std::nullopt},
+        {"ingame_radio.menu.2.tmp", std::nullopt},
+        {"ingame_radio.menu.3-.bak", std::nullopt},
         {"xingame_radio.menu.bak", std::nullopt},
     };
     for (const auto &copy : cases) {

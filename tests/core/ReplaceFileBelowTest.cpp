@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@
 #include "posix/TemporaryFile.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace varnholt {
@@ -131,6 +135,59 @@ TEST(ReplaceFileBelow, ThePolicyIsAskedAboutEveryFileThereAnEmptyOneToo) {
         EXPECT_EQ(outcome.keptCopy, copy);
         EXPECT_EQ(test::ReadBytes(game.Path() / copy), *file.old);
     }
+}
+
+#ifndef _WIN32
+// Whether the entry `name` of `folder` was opened while `body` ran.
+bool OpenedDuring(const fs::path &folder, const std::string &name,
+                  const std::function<void()> &body) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+    body();
+    bool opened = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t size = 0;
+    while ((size = read(watch, buffer, sizeof buffer)) > 0) {
+        for (char *at = buffer; at < buffer + size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            opened = opened || (event->len > 0 && name == event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    return opened;
+}
+#endif
+
+// An empty file's copy holds nothing, as a FIFO or a folder seems to: only a
+// regular file counts as it, and what else stands at the name stays, never
+// opened (opening a FIFO releases a writer waiting on it).
+TEST(ReplaceFileBelow, OnlyARegularFileCountsAsTheCopyOfAnEmptyFile) {
+    test::TestFolder game;
+    game.WriteFile(kMenu, "");
+    const fs::path copy = game.Path() / (fs::path(kMenu) += ".bak");
+#ifdef _WIN32
+    fs::create_directory(copy);
+#else
+    ASSERT_EQ(mkfifo(copy.c_str(), 0644), 0);
+#endif
+    const fs::file_type planted = fs::symlink_status(copy).type();
+    ReplacePolicy policy;
+    policy.keepCopyFirst = [](std::string_view) { return true; };
+
+    ReplaceOutcome outcome;
+    const auto save = [&] {
+        outcome = ReplaceFileBelow(game.Path(), kMenu, "the new menu", policy);
+    };
+#ifdef _WIN32
+    save();
+#else
+    EXPECT_FALSE(OpenedDuring(copy.parent_path(), copy.filename().string(), save));
+#endif
+    EXPECT_TRUE(outcome.Replaced());
+    EXPECT_EQ(outcome.keptCopy, fs::path(kMenu) += ".2.bak");
+    EXPECT_EQ(test::ReadBytes(game.Path() / outcome.keptCopy), "");
+    EXPECT_EQ(fs::symlink_status(copy).type(), planted);
 }
 
 #ifdef _WIN32

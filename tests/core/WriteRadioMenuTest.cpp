@@ -257,6 +257,7 @@ TEST(WriteRadioMenu, WhatStandsAtACopysNameIsLeftAloneAndTheNextNameTaken) {
         {"an_older_copy", file("an older copy")},
         {"a_half_written_copy", file(handMade.substr(0, 10))},
         {"a_longer_copy", file(handMade + "and more")},
+        {"another_copy_of_the_same_size", file(std::string(handMade.size(), 'x'))},
         {"a_folder",
          [](const test::TestFolder &game, const fs::path &at) {
              fs::create_directories(game.Path() / at);

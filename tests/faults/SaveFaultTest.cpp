@@ -601,13 +601,17 @@ TEST_F(AsRoot, OnlyThePlayersOwnFileAtTheCopysNameCountsAsTheCopy) {
         bool underSudo;
         uid_t owner;
         const char *kept;
+        uid_t menuOwner;
     };
     const Case cases[] = {
-        {"another_members_copy", false, anotherMember, ".2.bak"},
-        {"roots_copy", false, 0, ".2.bak"},
-        {"the_players_own_copy", false, nobody.user, ".bak"},
-        {"under_sudo_another_members_copy", true, anotherMember, ".2.bak"},
-        {"under_sudo_the_menu_owners_copy", true, nobody.user, ".bak"},
+        {"another_members_copy", false, anotherMember, ".2.bak", nobody.user},
+        {"roots_copy", false, 0, ".2.bak", nobody.user},
+        {"the_players_own_copy", false, nobody.user, ".bak", nobody.user},
+        // Saving another member's group-writable menu, whose copy is the
+        // player's own file.
+        {"the_menu_owners_copy", false, anotherMember, ".2.bak", anotherMember},
+        {"under_sudo_another_members_copy", true, anotherMember, ".2.bak", nobody.user},
+        {"under_sudo_the_menu_owners_copy", true, nobody.user, ".bak", nobody.user},
     };
     for (const Case &copied : cases) {
         SCOPED_TRACE(copied.name);
@@ -626,7 +630,8 @@ TEST_F(AsRoot, OnlyThePlayersOwnFileAtTheCopysNameCountsAsTheCopy) {
         }
         const fs::path menu = game / kMenu;
         WriteWithEditor(menu, handMade);
-        ASSERT_EQ(chown(menu.c_str(), nobody.user, nobody.group), 0);
+        ASSERT_EQ(chown(menu.c_str(), copied.menuOwner, nobody.group), 0);
+        ASSERT_EQ(chmod(menu.c_str(), 0664), 0);
         const fs::path theirs = fs::path(menu) += ".bak";
         WriteWithEditor(theirs, handMade);
         ASSERT_EQ(chown(theirs.c_str(), copied.owner, nobody.group), 0);
@@ -646,7 +651,7 @@ TEST_F(AsRoot, OnlyThePlayersOwnFileAtTheCopysNameCountsAsTheCopy) {
         EXPECT_EQ(test::ReadBytes(theirs), handMade);
         const fs::path kept = fs::path(menu) += copied.kept;
         ASSERT_EQ(stat(kept.c_str(), &after), 0);
-        EXPECT_EQ(after.st_uid, nobody.user);
+        EXPECT_EQ(after.st_uid, copied.underSudo ? copied.menuOwner : nobody.user);
         EXPECT_EQ(test::ReadBytes(kept), handMade);
     }
 }
