@@ -19,9 +19,12 @@ using NeedsCopyTest = std::function<bool(std::string_view bytes)>;
 
 // What the caller wants beyond the replacement itself.
 struct ReplacePolicy {
-    // Asked about the file's current bytes; when it says so, a copy of them is
-    // kept beside the file first, under the first of the copies' names
-    // (CopyName.h) where nothing else stands. Unset: never.
+    // Asked about the file's current bytes whenever there is a file, an empty
+    // one too; when it says so, a copy of them is kept beside the file first,
+    // under the first of the copies' names (CopyName.h) where nothing else
+    // stands. Unset: never. A file whose bytes cannot be read is never
+    // replaced: with this set, that is the outcome's copyFailure (whether it
+    // needs a copy cannot be told); unset, its failure.
     NeedsCopyTest keepCopyFirst;
     // A file larger than this is neither replaced nor copied, nor read to the
     // end to decide: it cannot be one the caller wrote.
@@ -44,8 +47,8 @@ struct ReplaceOutcome {
     // Set when the replacement failed; the copy, if any, was not kept then
     // unless the file was left changed.
     std::optional<ReplaceFailure> failure;
-    // Set when the copy that the policy asked for could not be made; nothing
-    // was replaced.
+    // Set when the copy that the policy asked for could not be made, or when
+    // the file could not be read to ask the policy; nothing was replaced.
     std::optional<CopyFailure> copyFailure;
     // Set when the file was larger than the policy's largest file.
     bool tooLarge = false;
@@ -87,7 +90,11 @@ struct ReplaceOutcome {
 // other hard links, or a new file could not keep its owner or group), it is
 // overwritten in place behind a journal (see Journal.h). Saves of one file
 // take turns. A file without any write permission bit is left alone. Paths in
-// reasons are shown relative to `base`.
+// reasons are shown relative to `base`. Once the file is replaced, the
+// temporary files that interrupted saves of it left beside it are removed:
+// regular files of TemporaryNameBeside's names, never anything else of such a
+// name (which is not even opened), and never one that a save still running
+// holds (on POSIX locked, on Windows open).
 [[nodiscard]] ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                               const std::filesystem::path &relative,
                                               std::string_view bytes, const ReplacePolicy &policy);

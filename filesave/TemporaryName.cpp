@@ -1,6 +1,7 @@
 #include "TemporaryName.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace varnholt {
@@ -11,6 +12,7 @@ namespace fs = std::filesystem;
 
 constexpr const char *kInfix = ".varnholt-";
 constexpr const char *kSuffix = ".tmp";
+constexpr int kTries = 100;
 
 } // namespace
 
@@ -31,6 +33,25 @@ fs::path TemporaryNameBeside(const fs::path &target, unsigned number) {
     fs::path name = target;
     name += kInfix + std::to_string(number) + kSuffix;
     return name;
+}
+
+std::optional<fs::path>
+MakeTemporaryBeside(const fs::path &target,
+                    const std::function<NameTry(const fs::path &)> &create) {
+    std::random_device seed;
+    std::minstd_rand numbers(seed());
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        fs::path name = TemporaryNameBeside(target, numbers());
+        switch (create(name)) {
+        case NameTry::Made:
+            return name;
+        case NameTry::Taken:
+            continue;
+        case NameTry::Failed:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace varnholt

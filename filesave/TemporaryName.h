@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace varnholt {
 
@@ -13,5 +15,23 @@ namespace varnholt {
 // a target named `targetName`.
 [[nodiscard]] bool IsTemporaryNameOf(const std::filesystem::path &fileName,
                                      const std::filesystem::path &targetName);
+
+// What one try to create a file at a temporary name came to.
+enum class NameTry {
+    Made,
+    // Something else has the name, or took it before the file was held.
+    Taken,
+    Failed,
+};
+
+// Makes a temporary file beside `target` through `create`, which is given a
+// name of TemporaryNameBeside's with a random number and makes the file there,
+// never over anything: while it finds the name taken it is given another, a
+// hundred times at most, so that a name someone else chose is never reused and
+// a folder full of them still ends the search. The name made, or nothing when
+// `create` failed or every name it was given was taken; `create` keeps why.
+[[nodiscard]] std::optional<std::filesystem::path>
+MakeTemporaryBeside(const std::filesystem::path &target,
+                    const std::function<NameTry(const std::filesystem::path &name)> &create);
 
 } // namespace varnholt

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "FailureCode.h"
+#include "LockWait.h"
 
 #include <chrono>
 #include <optional>
 
 namespace varnholt {
-
-// The longest wait for a lock that only this user's own saves take, each for
-// the few milliseconds a save takes: after this long the holder is stuck, and
-// the wait ends.
-inline constexpr std::chrono::milliseconds kLongestLockWait{2000};
 
 // How long a save waits for the lock on the file it replaces. Anyone who may
 // read a file may lock it too, so that lock is never required: a program that

@@ -1,10 +1,10 @@
 #include "ReplaceFileBelow.h"
 
-#include "CopyName.h"
 #include "FileHandle.h"
 #include "FolderLevels.h"
 #include "ShownPath.h"
 #include "posix/AccessCopy.h"
+#include "posix/BackupCopy.h"
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
@@ -102,133 +102,6 @@ struct OpenTarget {
     int file;
     const struct stat &status;
 };
-
-// The copy of the old bytes that the policy asked for, under the first of the
-// copies' names where nothing stands yet: made under a temporary name, flushed,
-// and only then linked to that name, which it never replaces. Whatever stands
-// at a name (an earlier copy, a link, a folder, a FIFO, another user's file, a
-// copy a failed save left half-written) is left alone and the next name tried;
-// one that holds exactly these bytes counts as the copy, and is never removed.
-struct Copy {
-    std::string name;
-    bool made = false;
-};
-
-// Whether what stands at `name` is a regular file holding `old`: only a regular
-// file of that size is opened, and only the one that was looked at.
-bool HoldsAlready(const OpenTarget &target, const std::string &name, std::string_view old) {
-    struct stat existing {};
-    if (fstatat(target.folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(existing.st_mode) || static_cast<std::size_t>(existing.st_size) != old.size()) {
-        return false;
-    }
-    Descriptor present(openat(target.folder, name.c_str(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    std::string bytes;
-    return present.IsOpen() && fstat(present.Get(), &opened) == 0 && SameFile(opened, existing) &&
-           ReadWhole(present.Get(), old.size(), bytes) == ReadResult::Read && bytes == old;
-}
-
-// What became of one try to put the copy at a name: made, the name taken by
-// something that stands there already, or why it failed.
-struct Placement {
-    enum class Result { Made, Taken, Failed };
-    Result result;
-    std::string failure;
-};
-
-const Placement kMade{Placement::Result::Made, {}};
-const Placement kTaken{Placement::Result::Taken, {}};
-
-Placement PlacementFailed(std::string reason) {
-    return {Placement::Result::Failed, std::move(reason)};
-}
-
-// Where the file system has neither hard links nor a rename that refuses to
-// replace (FAT through FUSE), the copy is made at its name by an exclusive
-// create, which never replaces anything either. A failure on the way removes
-// it again; a crash can leave it short, and the next save then finds a copy
-// that differs from the menu and takes the next name.
-Placement WriteCopyExclusively(const OpenTarget &target, std::string_view old,
-                               const std::string &name) {
-    Descriptor file(openat(target.folder, name.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.IsOpen()) {
-        return errno == EEXIST ? kTaken : PlacementFailed(LastErrorText());
-    }
-    const AccessCopied access = CopyAccess(target.file, target.status, file.Get());
-    std::optional<std::string> failure = access.failure;
-    if (!failure) {
-        failure = WriteAllAt(file.Get(), 0, old);
-    }
-    if (!failure && (fsync(file.Get()) != 0 || !file.CloseChecked())) {
-        failure = LastErrorText();
-    }
-    if (failure) {
-        unlinkat(target.folder, name.c_str(), 0);
-        return PlacementFailed(std::move(*failure));
-    }
-    return kMade;
-}
-
-// Puts the flushed temporary copy `file` at `name`; `linkable` turns false
-// once the drive says it can do that neither by a link nor by a rename, and
-// the copy is then written at each name afresh.
-Placement PlaceCopy(const OpenTarget &target, TemporaryFile &file, std::string_view old,
-                    const std::string &name, bool &linkable) {
-    if (linkable) {
-        if (LinkWithoutReplacing(target.folder, file.Name(), name)) {
-            file.Placed();
-            return kMade;
-        }
-        if (errno == EEXIST) {
-            return kTaken;
-        }
-        if (!NeitherLinkNorExclusiveRename(errno)) {
-            return PlacementFailed(LastErrorText());
-        }
-        linkable = false;
-    }
-    return WriteCopyExclusively(target, old, name);
-}
-
-std::optional<Failure> KeepCopy(const OpenTarget &target, std::string_view old, Copy &copy) {
-    copy.name = CopyNameBeside(target.name, 1).string(); // named in a failure before any try
-    NewTemporaryFile created = CreateTemporaryFile(target.folder, target.name);
-    if (!created.file) {
-        return Failure{std::move(created.reason), created.code};
-    }
-    TemporaryFile &file = *created.file;
-    const AccessCopied access = CopyAccess(target.file, target.status, file.Get());
-    if (access.failure) {
-        return Failure{*access.failure};
-    }
-    if (auto failure = FillAndFlush(file, old)) {
-        return Failure{std::move(*failure)};
-    }
-    bool linkable = true;
-    for (int number = 1; number <= kMostCopies; ++number) {
-        copy.name = CopyNameBeside(target.name, number).string();
-        const Placement placed = PlaceCopy(target, file, old, copy.name, linkable);
-        if (placed.result == Placement::Result::Failed) {
-            return Failure{placed.failure};
-        }
-        if (placed.result == Placement::Result::Made) {
-            copy.made = true;
-            if (auto failure = FlushFolder(target.folder)) {
-                unlinkat(target.folder, copy.name.c_str(), 0);
-                copy.made = false;
-                return Failure{std::move(*failure)};
-            }
-            return std::nullopt;
-        }
-        if (HoldsAlready(target, copy.name, old)) {
-            return std::nullopt;
-        }
-    }
-    return Failure{kEveryCopyNameTaken};
-}
 
 // The outcome of a replacement by rename, or the reason it could not be tried.
 struct InPlaceInstead {};
@@ -445,9 +318,9 @@ mode_t CurrentUmask() {
 
 // A file made where there was none; nothing when one appeared meanwhile, which
 // a caller expecting no file must not replace.
-std::optional<ReplaceOutcome> CreateFile(const WalkedPath &walked, std::string_view bytes,
-                                         bool onlyIfStillAbsent,
-                                         std::optional<SaveTurn> &newFileTurn) {
+std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::string_view bytes,
+                                                bool onlyIfStillAbsent,
+                                                std::optional<SaveTurn> &newFileTurn) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -533,12 +406,13 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
             return changed;
         }
     }
-    Copy copy;
+    KeptCopy copy;
     if (policy.keepCopyFirst && policy.keepCopyFirst(old)) {
-        if (auto failure = KeepCopy(target, old, copy)) {
-            return CopyFailed(CopyFailure{CopyFailure::Step::Copying, std::move(failure->reason),
-                                          ShownPath(target.reached.parent_path() / copy.name, base),
-                                          failure->code});
+        copy = KeepCopyOf({target.folder, target.name, target.file, target.status, old});
+        if (copy.failure) {
+            return CopyFailed(CopyFailure{
+                CopyFailure::Step::Copying, std::move(copy.failure->reason),
+                ShownPath(target.reached.parent_path() / copy.name, base), copy.failure->code});
         }
     }
     ReplaceOutcome outcome;
@@ -588,6 +462,79 @@ std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path 
     return std::nullopt;
 }
 
+// The first save, where nothing has the name; nothing when something appeared
+// meanwhile, which is then looked at as any other file.
+std::optional<ReplaceOutcome> ReplaceAbsent(const WalkedPath &walked, std::string_view bytes,
+                                            const ReplacePolicy &policy) {
+    if (policy.expected && policy.expected->Exists()) {
+        return ChangedSince(FileState{});
+    }
+    std::optional<SaveTurn> newFileTurn;
+    std::optional<ReplaceOutcome> outcome =
+        CreateWhereAbsent(walked, bytes, policy.expected.has_value(), newFileTurn);
+    if (!outcome) {
+        return std::nullopt;
+    }
+    LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
+    if (!outcome->failure) {
+        RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
+    }
+    return outcome;
+}
+
+// The save of the file the walk found, in its turn and under its lock; nothing
+// when another file took the name on the way, and the walk must start again.
+std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const WalkedPath &walked,
+                                              std::string_view bytes, const ReplacePolicy &policy) {
+    if (S_ISDIR(walked.status.st_mode)) {
+        return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
+    }
+    if (!S_ISREG(walked.status.st_mode)) {
+        return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
+    }
+    // Root may write anything, so a file without any write bit counts as
+    // read-only for everyone: replacing it would undo a player's explicit
+    // protection.
+    if ((walked.status.st_mode & kAnyWrite) == 0) {
+        return Unchanged("the file is read-only", FailureCode::ReadOnly);
+    }
+    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
+                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        const Failure refused = LastFailure();
+        if (errno == EACCES && policy.keepCopyFirst) {
+            // May be written but not read: whether it needs a copy cannot be told.
+            Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
+                                       O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (writable.IsOpen()) {
+                return CopyFailed(
+                    CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
+            }
+        }
+        return Unchanged(refused);
+    }
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        return Unchanged(LastFailure());
+    }
+    if (!SameFile(status, walked.status)) {
+        return std::nullopt; // swapped between the look-up and the open
+    }
+    std::optional<SaveTurn> turn;
+    if (auto busy = TakeSaveTurn(status, turn)) {
+        return Unchanged(std::move(*busy));
+    }
+    // Taken when it comes free soon: a program that locks the menu while it
+    // writes it gets its turn. Not needed: anyone who may read the menu may
+    // lock it.
+    (void)LockWithin(file.Get(), kBriefLockWait);
+    if (!StillNamed(walked.folder.Get(), walked.name, status) || fstat(file.Get(), &status) != 0) {
+        return std::nullopt;
+    }
+    return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
+                         bytes, policy, base);
+}
+
 } // namespace
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
@@ -608,70 +555,12 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         if (walked.problem) {
             return Unchanged(*walked.problem);
         }
-        if (!walked.exists) {
-            if (policy.expected && policy.expected->Exists()) {
-                return ChangedSince(FileState{});
-            }
-            std::optional<SaveTurn> newFileTurn;
-            std::optional<ReplaceOutcome> outcome =
-                CreateFile(walked, bytes, policy.expected.has_value(), newFileTurn);
-            if (!outcome) {
-                continue; // one appeared meanwhile: it is looked at as any other
-            }
-            LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
-            if (!outcome->failure) {
-                RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
-            }
+        std::optional<ReplaceOutcome> outcome = walked.exists
+                                                    ? ReplaceExisting(base, walked, bytes, policy)
+                                                    : ReplaceAbsent(walked, bytes, policy);
+        if (outcome) {
             return std::move(*outcome);
         }
-        if (S_ISDIR(walked.status.st_mode)) {
-            return Unchanged("a folder of that name is in the way", FailureCode::NotRegularFile);
-        }
-        if (!S_ISREG(walked.status.st_mode)) {
-            return Unchanged("it is not a regular file", FailureCode::NotRegularFile);
-        }
-        // Root may write anything, so a file without any write bit counts as
-        // read-only for everyone: replacing it would undo a player's explicit
-        // protection.
-        if ((walked.status.st_mode & kAnyWrite) == 0) {
-            return Unchanged("the file is read-only", FailureCode::ReadOnly);
-        }
-        Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
-                               O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (!file.IsOpen()) {
-            const Failure refused = LastFailure();
-            if (errno == EACCES && policy.keepCopyFirst) {
-                // May be written but not read: whether it needs a copy cannot be told.
-                Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
-                                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-                if (writable.IsOpen()) {
-                    return CopyFailed(
-                        CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});
-                }
-            }
-            return Unchanged(refused);
-        }
-        struct stat status {};
-        if (fstat(file.Get(), &status) != 0) {
-            return Unchanged(LastFailure());
-        }
-        if (!SameFile(status, walked.status)) {
-            continue; // swapped between the look-up and the open
-        }
-        std::optional<SaveTurn> turn;
-        if (auto busy = TakeSaveTurn(status, turn)) {
-            return Unchanged(std::move(*busy));
-        }
-        // Taken when it comes free soon: a program that locks the menu while
-        // it writes it gets its turn. Not needed: anyone who may read the
-        // menu may lock it.
-        (void)LockWithin(file.Get(), kBriefLockWait);
-        if (!StillNamed(walked.folder.Get(), walked.name, status) ||
-            fstat(file.Get(), &status) != 0) {
-            continue;
-        }
-        return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
-                             bytes, policy, base);
     }
     return Unchanged("it kept being replaced by something else while it was being saved");
 }

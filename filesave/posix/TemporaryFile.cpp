@@ -4,15 +4,14 @@
 #include "TemporaryName.h"
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
+#include "posix/FolderNames.h"
 #include "posix/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -40,35 +39,46 @@ NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
     const auto failed = [](int error, Failure failure) {
         return NewTemporaryFile{std::nullopt, error, std::move(failure.reason), failure.code};
     };
-    std::random_device seed;
-    std::minstd_rand numbers(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryNameBeside(target, numbers()).string();
+    Descriptor made;
+    // errno's value and the failure, when `create` failed.
+    std::optional<std::pair<int, Failure>> failure;
+    const auto create = [&](const std::filesystem::path &name) {
         Descriptor file(
             openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.IsOpen()) {
             if (errno == EEXIST) {
-                continue;
+                return NameTry::Taken;
             }
-            return failed(errno, LastFailure());
+            failure.emplace(errno, LastFailure());
+            return NameTry::Failed;
         }
         // Another save's clean-up may have taken it before the lock: then the
         // name is gone or another's, and a new one is made.
         if (auto locked = LockInTurn(file.Get())) {
             const int error = errno;
             unlinkat(folder, name.c_str(), 0);
-            return failed(error, std::move(*locked));
+            failure.emplace(error, std::move(*locked));
+            return NameTry::Failed;
         }
         struct stat status {};
         if (fstat(file.Get(), &status) != 0) {
             const int error = errno;
-            const Failure reason = LastFailure();
+            Failure reason = LastFailure();
             unlinkat(folder, name.c_str(), 0);
-            return failed(error, reason);
+            failure.emplace(error, std::move(reason));
+            return NameTry::Failed;
         }
-        if (StillNamed(folder, name, status)) {
-            return {TemporaryFile(folder, std::move(name), std::move(file)), 0, {}};
+        if (!StillNamed(folder, name.native(), status)) {
+            return NameTry::Taken;
         }
+        made = std::move(file);
+        return NameTry::Made;
+    };
+    if (const std::optional<std::filesystem::path> name = MakeTemporaryBeside(target, create)) {
+        return {TemporaryFile(folder, name->native(), std::move(made)), 0, {}};
+    }
+    if (failure) {
+        return failed(failure->first, std::move(failure->second));
     }
     errno = EEXIST;
     return failed(EEXIST, LastFailure());
@@ -127,26 +137,15 @@ bool CannotExchange(int error) {
 }
 
 void RemoveLeftoverTemporaries(int folder, const std::string &target) {
-    Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing.IsOpen()) {
+    const std::optional<std::vector<std::string>> names = NamesIn(folder);
+    if (!names) {
         return;
     }
-    DIR *entries = fdopendir(listing.Get());
-    if (entries == nullptr) {
-        return;
-    }
-    (void)listing.Release(); // closed with `entries`
     const std::filesystem::path targetName = target;
-    std::vector<std::string> leftovers;
-    while (const dirent *entry = readdir(entries)) {
-        if (IsTemporaryNameOf(entry->d_name, targetName)) {
-            leftovers.emplace_back(entry->d_name);
-        }
-    }
-    closedir(entries);
-    for (const std::string &name : leftovers) {
+    for (const std::string &name : *names) {
         struct stat seen {};
-        if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!IsTemporaryNameOf(name, targetName) ||
+            fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(seen.st_mode)) {
             continue;
         }

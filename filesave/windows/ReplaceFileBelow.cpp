@@ -2,13 +2,13 @@
 
 #include "FileHandle.h"
 #include "FolderLevels.h"
+#include "LockWait.h"
 #include "ShownPath.h"
-#include "TemporaryName.h"
-#include "posix/FileLock.h"
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"
 #include "windows/RemoveUnlessKept.h"
-#include "windows/ReplaceFile.h"
+#include "windows/ReplaceWithNewFile.h"
+#include "windows/TemporaryFile.h"
 #include "windows/WholeFile.h"
 #include "windows/WritersKeptOut.h"
 
@@ -83,22 +83,68 @@ std::optional<FileState> StateRead(OldBytes read, std::optional<FileState::Ident
     return std::nullopt;
 }
 
-// Removes the temporary files that an interrupted save of `target` left beside
-// it: regular files whose names have exactly that form, nothing else. Failures
-// are ignored; the next save tries again.
-void RemoveLeftoverTemporaries(const std::filesystem::path &target) {
-    namespace fs = std::filesystem;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path targetName = target.filename();
-    std::error_code error;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
-         it.increment(error)) {
-        std::error_code ignored;
-        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
-            it->symlink_status(ignored).type() == fs::file_type::regular) {
-            fs::remove(it->path(), ignored);
+// What stops the save once the old file has been read: a file other than the
+// one expected, one larger than the policy's largest, or one that could not be
+// read, the reason for which is still errno. Nothing when it may go on.
+std::optional<ReplaceOutcome> StoppedByOld(OldBytes read,
+                                           const std::optional<FileState::Identity> &identity,
+                                           const std::string &old, const ReplacePolicy &policy) {
+    if (policy.expected) {
+        if (std::optional<FileState> found = StateRead(read, identity, old);
+            found && *found != *policy.expected) {
+            ReplaceOutcome outcome;
+            outcome.changed = std::move(found);
+            return outcome;
         }
     }
+    switch (read) {
+    case OldBytes::Absent:
+    case OldBytes::Read:
+        break;
+    case OldBytes::TooLarge: {
+        ReplaceOutcome outcome;
+        outcome.tooLarge = true;
+        return outcome;
+    }
+    case OldBytes::Short:
+        return Unchanged({kNotReadWhole});
+    case OldBytes::Failed:
+        const Failure unread = LastFailure();
+        if (!policy.keepCopyFirst) {
+            return Unchanged(unread);
+        }
+        ReplaceOutcome outcome;
+        outcome.copyFailure =
+            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
+        return outcome;
+    }
+    return std::nullopt;
+}
+
+// How the file is found at the last look, when the policy expects it to be
+// something else: another file, or one read only in part, which is no sign
+// that another program changed it. Neither when the save may go on.
+struct LastLook {
+    std::optional<FileState> changed;
+    bool unread = false;
+};
+
+LastLook LookAgain(const std::filesystem::path &target, const ReplacePolicy &policy) {
+    if (!policy.expected) {
+        return {};
+    }
+    std::string now;
+    std::optional<FileState::Identity> identity;
+    const OldBytes read = ReadOld(target, policy.largestFile, now, identity);
+    if (read == OldBytes::Short) {
+        return {std::nullopt, true};
+    }
+    FileState found =
+        StateRead(read, identity, std::move(now)).value_or(FileState{identity, std::nullopt});
+    if (found == *policy.expected) {
+        return {};
+    }
+    return {std::move(found), false};
 }
 
 // The file that now has the name, once `bytes` were put there.
@@ -132,35 +178,12 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     std::string old;
     std::optional<FileState::Identity> identity;
     const OldBytes read = ReadOld(target, policy.largestFile, old, identity);
-    if (policy.expected) {
-        if (std::optional<FileState> found = StateRead(read, identity, old);
-            found && *found != *policy.expected) {
-            ReplaceOutcome outcome;
-            outcome.changed = std::move(found);
-            return outcome;
-        }
-    }
-    switch (read) {
-    case OldBytes::Absent:
-    case OldBytes::Read:
-        break;
-    case OldBytes::TooLarge: {
-        ReplaceOutcome outcome;
-        outcome.tooLarge = true;
-        return outcome;
-    }
-    case OldBytes::Short:
-        return Unchanged({kNotReadWhole});
-    case OldBytes::Failed:
-        ReplaceOutcome outcome;
-        const Failure unread = LastFailure();
-        outcome.copyFailure =
-            CopyFailure{CopyFailure::Step::Reading, unread.reason, {}, unread.code};
-        return outcome;
+    if (std::optional<ReplaceOutcome> stopped = StoppedByOld(read, identity, old, policy)) {
+        return std::move(*stopped);
     }
     std::optional<RemoveUnlessKept> copy;
     std::filesystem::path kept;
-    if (policy.keepCopyFirst && !old.empty()) {
+    if (policy.keepCopyFirst && read == OldBytes::Read) {
         if (auto failure = KeepCopyIfNeeded(target, old, policy.keepCopyFirst, copy, kept)) {
             failure->copy = ShownPath(failure->copy, base);
             ReplaceOutcome outcome;
@@ -171,28 +194,18 @@ ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
     std::optional<FileState> changedMeanwhile;
     bool unreadAtLastLook = false;
     const auto lastLook = [&] {
-        if (policy.expected) {
-            std::string now;
-            std::optional<FileState::Identity> nowIdentity;
-            const OldBytes reread = ReadOld(target, policy.largestFile, now, nowIdentity);
-            // Part of the file is no sign that another program changed it.
-            if (reread == OldBytes::Short) {
-                unreadAtLastLook = true;
-                return false;
-            }
-            FileState found = StateRead(reread, nowIdentity, std::move(now))
-                                  .value_or(FileState{nowIdentity, std::nullopt});
-            if (found != *policy.expected) {
-                changedMeanwhile = std::move(found);
-                return false;
-            }
+        const LastLook look = LookAgain(target, policy);
+        changedMeanwhile = look.changed;
+        unreadAtLastLook = look.unread;
+        if (changedMeanwhile || unreadAtLastLook) {
+            return false;
         }
         // ReplaceFileW opens the old file itself, and may ask to write it.
         held.Release();
         return true;
     };
     ReplaceOutcome outcome;
-    outcome.failure = ReplaceFile(target, bytes, lastLook);
+    outcome.failure = ReplaceWithNewFile(target, bytes, lastLook);
     if (changedMeanwhile) {
         ReplaceOutcome changed;
         changed.changed = std::move(changedMeanwhile);

@@ -136,10 +136,15 @@ TEST_F(ReplaceCodes, AMenuThatAnotherProgramHoldsOpen) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const ReplaceOutcome outcome = Replace();
+    ReplacePolicy copyFirst;
+    copyFirst.keepCopyFirst = [](std::string_view) { return true; };
+    const ReplaceOutcome copied = ReplaceFileBelow(m_game.Path(), kMenu, "new\r\n", copyFirst);
     CloseHandle(held);
-    // Found when the old bytes are read for the copy the policy may ask for.
-    ASSERT_TRUE(outcome.copyFailure);
-    EXPECT_EQ(outcome.copyFailure->code, FailureCode::InUse) << outcome.copyFailure->reason;
+    // Found when the old bytes are read, for the copy the policy may ask for.
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->code, FailureCode::InUse) << outcome.failure->reason;
+    ASSERT_TRUE(copied.copyFailure);
+    EXPECT_EQ(copied.copyFailure->code, FailureCode::InUse) << copied.copyFailure->reason;
 }
 
 // Program Files as the environment names it, apart from the known folders

@@ -257,6 +257,7 @@ TEST(WriteRadioMenu, WhatStandsAtACopysNameIsLeftAloneAndTheNextNameTaken) {
         {"an_older_copy", file("an older copy")},
         {"a_half_written_copy", file(handMade.substr(0, 10))},
         {"a_longer_copy", file(handMade + "and more")},
+        {"another_copy_of_the_same_size", file(std::string(handMade.size(), 'x'))},
         {"a_folder",
          [](const test::TestFolder &game, const fs::path &at) {
              fs::create_directories(game.Path() / at);
@@ -303,8 +304,9 @@ TEST(WriteRadioMenu, WhatStandsAtACopysNameIsLeftAloneAndTheNextNameTaken) {
     }
 }
 
-// With every name taken the save stops and says what to do; once a name is
-// free again, the copy takes it.
+// With every name taken the save stops and says what to do. A name freed below
+// the last is not taken, as the numbers give the copies' order; once the last
+// is free again, the copy takes it.
 TEST(WriteRadioMenu, WithEveryCopysNameTakenTheSaveStopsAndSaysSo) {
     const std::string handMade = "menuDef { name radio }\r\n";
     test::TestFolder game;
@@ -315,19 +317,58 @@ TEST(WriteRadioMenu, WithEveryCopysNameTakenTheSaveStopsAndSaysSo) {
         game.WriteFile(CopyOfTheMenu(("." + std::to_string(number) + ".bak").c_str()),
                        "an older copy");
     }
-    const std::string before = game.Snapshot();
-    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
-              "Could not save " + kMenu.string() +
-                  ": the current menu was not written by this program, and it could not be kept "
-                  "as " +
-                  CopyOfTheMenu(".1000.bak").string() +
-                  " (every name for a copy, up to this one, is taken; move some of the copies "
-                  "elsewhere).\nThe radio menu was not changed.");
+    const std::string refused =
+        "Could not save " + kMenu.string() +
+        ": the current menu was not written by this program, and it could not be kept as " +
+        CopyOfTheMenu(".1000.bak").string() +
+        " (a copy already has this name, the last one a copy may take; move the copies "
+        "elsewhere).\nThe radio menu was not changed.";
+    std::string before = game.Snapshot();
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, refused);
     EXPECT_EQ(game.Snapshot(), before);
 
     fs::remove(game.Path() / CopyOfTheMenu(".500.bak"));
-    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, KeptAs(CopyOfTheMenu(".500.bak")));
-    EXPECT_EQ(test::ReadBytes(game.Path() / CopyOfTheMenu(".500.bak")), handMade);
+    before = game.Snapshot();
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, refused);
+    EXPECT_EQ(game.Snapshot(), before);
+
+    fs::remove(game.Path() / CopyOfTheMenu(".1000.bak"));
+    EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message, KeptAs(CopyOfTheMenu(".1000.bak")));
+    EXPECT_EQ(test::ReadBytes(game.Path() / CopyOfTheMenu(".1000.bak")), handMade);
+    EXPECT_FALSE(fs::exists(game.Path() / CopyOfTheMenu(".500.bak")));
+}
+
+// The numbers give the copies' order, the highest the latest: a copy takes
+// the number after the highest there, whatever was removed below it. Names of
+// no copy's form give no number.
+TEST(WriteRadioMenu, ACopyTakesTheNumberAfterTheHighestThere) {
+    const std::string handMade = "menuDef { name radio }\r\n";
+    struct Case {
+        const char *name;
+        std::vector<const char *> there;
+        const char *copy;
+    };
+    const Case cases[] = {
+        {"the_first_removed", {".2.bak", ".3.bak"}, ".4.bak"},
+        {"a_gap_below_the_highest", {".bak", ".3.bak"}, ".4.bak"},
+        {"only_a_later_one", {".7.bak"}, ".8.bak"},
+        {"no_copys_names", {".1.bak", ".02.bak", ".1001.bak", ".7.bak.old"}, ".bak"},
+    };
+    for (const Case &copies : cases) {
+        SCOPED_TRACE(copies.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        game.WriteFile(kMenu, handMade);
+        for (const char *suffix : copies.there) {
+            game.WriteFile(CopyOfTheMenu(suffix), "an older copy");
+        }
+        EXPECT_EQ(WriteRadioMenu(kChoices, game.Path()).message,
+                  KeptAs(CopyOfTheMenu(copies.copy)));
+        EXPECT_EQ(test::ReadBytes(game.Path() / CopyOfTheMenu(copies.copy)), handMade);
+        for (const char *suffix : copies.there) {
+            EXPECT_EQ(test::ReadBytes(game.Path() / CopyOfTheMenu(suffix)), "an older copy");
+        }
+    }
 }
 
 TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {

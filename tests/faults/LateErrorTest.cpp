@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -58,6 +59,40 @@ static std::vector<unsigned> g_createdModes;
 static long long g_failReadsOfSize = -1;
 // Set: the first temporary name a save tries is taken by someone else first.
 static bool g_takeFirstTemporaryName = false;
+// Set: every temporary name a save tries is.
+static bool g_takeEveryTemporaryName = false;
+// Set: a file appears at this copy's name just before a save puts its copy
+// there, after it read the folder's names.
+static std::string g_copyNameTakenMeanwhile;
+// Set: reading the names of the menu's folder fails with EIO.
+static bool g_failMenuFolderListing = false;
+
+// Puts someone else's file at `name` in `folder` if it is the copy's name
+// that is to be taken meanwhile.
+static void TakeCopyNameIfDue(int folder, const char *name) {
+    if (!g_copyNameTakenMeanwhile.empty() && g_copyNameTakenMeanwhile == name) {
+        g_copyNameTakenMeanwhile.clear();
+        const int taken = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (taken >= 0) {
+            (void)!write(taken, "theirs", 6);
+            close(taken);
+        }
+    }
+}
+
+extern "C" struct dirent *__real_readdir(DIR *folder);
+
+extern "C" struct dirent *__wrap_readdir(DIR *folder) {
+    char path[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd(folder));
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    if (g_failMenuFolderListing && length > 0 &&
+        std::string_view(path, static_cast<std::size_t>(length)).ends_with("/base/mp/ui")) {
+        errno = EIO;
+        return nullptr;
+    }
+    return __real_readdir(folder);
+}
 static std::vector<std::string> g_temporaryNamesTried;
 
 extern "C" ssize_t __real_pread(int descriptor, void *buffer, std::size_t size, off_t offset);
@@ -118,12 +153,16 @@ extern "C" int __wrap_openat(int folder, const char *name, int flags, ...) {
     }
     if ((flags & O_CREAT) != 0 && std::strstr(name, ".varnholt-") != nullptr) {
         g_temporaryNamesTried.emplace_back(name);
-        if (g_takeFirstTemporaryName && g_temporaryNamesTried.size() == 1) {
+        if (g_takeEveryTemporaryName ||
+            (g_takeFirstTemporaryName && g_temporaryNamesTried.size() == 1)) {
             const int taken = __real_openat(folder, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
             if (taken >= 0) {
                 close(taken);
             }
         }
+    }
+    if ((flags & O_EXCL) != 0) {
+        TakeCopyNameIfDue(folder, name);
     }
     if ((flags & O_CREAT) == 0 && !g_fifoInsteadOf.empty() && g_fifoInsteadOf == name) {
         g_fifoInsteadOf.clear();
@@ -252,6 +291,7 @@ extern "C" int __real_renameat2(int fromFolder, const char *from, int toFolder, 
 
 extern "C" int __wrap_linkat(int fromFolder, const char *from, int toFolder, const char *to,
                              int flags) {
+    TakeCopyNameIfDue(toFolder, to);
     if (g_noHardLinks) {
         errno = EPERM;
         return -1;
@@ -305,6 +345,9 @@ protected:
     void TearDown() override {
         g_failReadsOfSize = -1;
         g_takeFirstTemporaryName = false;
+        g_takeEveryTemporaryName = false;
+        g_copyNameTakenMeanwhile.clear();
+        g_failMenuFolderListing = false;
         g_temporaryNamesTried.clear();
         g_lockNewTemporaries = false;
         g_removeFirstTemporary = false;
@@ -386,6 +429,9 @@ TEST_F(LateErrors, AFailureBeforeTheMenuIsReplacedChangesNothingAndLeavesNothing
         bool inPlace;
         std::string menu = kOldMenu;
         int flushesToPass = 0;
+        // A copy of the player's already holds the menu: it is no copy this
+        // save made, and stays.
+        bool copyThere = false;
     };
     const Case cases[] = {
         {"flush_of_the_new_file", &g_failFileFlushes, false},
@@ -396,12 +442,17 @@ TEST_F(LateErrors, AFailureBeforeTheMenuIsReplacedChangesNothingAndLeavesNothing
         {"rename_after_the_copy", &g_failRenames, false, "a hand-made menu\n"},
         {"flush_of_the_new_file_after_the_copy", &g_failFileFlushes, false, "a hand-made menu\n",
          1},
+        {"rename_with_the_players_copy_there", &g_failRenames, false, "a hand-made menu\n", 0,
+         true},
     };
     for (const Case &fault : cases) {
         SCOPED_TRACE(fault.name);
         fs::remove_all(m_game.Path() / "base");
         fs::remove_all(m_game.Path() / "other");
         m_game.WriteFile(kMenu, fault.menu);
+        if (fault.copyThere) {
+            m_game.WriteFile(fs::path(kMenu) += ".bak", fault.menu);
+        }
         if (fault.inPlace) {
             fs::create_directory(m_game.Path() / "other");
             fs::create_hard_link(m_game.Path() / kMenu, m_game.Path() / "other" / "link.menu");
@@ -716,6 +767,63 @@ TEST_F(LateErrors, AFailingReadOfTheOldMenuStopsTheSave) {
                                        "not changed.");
         EXPECT_EQ(m_game.Snapshot(), before);
     }
+}
+
+// A hundred random names all taken by someone else first: the save gives up,
+// and says why.
+TEST_F(LateErrors, WithEveryTemporaryNameTakenTheSaveSaysSo) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    g_takeEveryTemporaryName = true;
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    g_takeEveryTemporaryName = false;
+    EXPECT_EQ(outcome.message, "Could not save " + kMenu.string() +
+                                   ": File exists.\nThe radio menu was not changed.");
+    EXPECT_EQ(g_temporaryNamesTried.size(), 100u);
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / kMenu), kOldMenu);
+}
+
+// A file put at the copy's name after the save read the folder's names is
+// left as it is, and the copy takes the next name; with hard links and
+// without.
+TEST_F(LateErrors, ACopysNameTakenMeanwhileIsPassedOver) {
+    const std::string handMade = "a hand-made menu\n";
+    for (const bool hardLinks : {true, false}) {
+        SCOPED_TRACE(hardLinks ? "with hard links" : "without");
+        fs::remove_all(m_game.Path() / "base");
+        m_game.WriteFile(kMenu, handMade);
+        g_copyNameTakenMeanwhile = "ingame_radio.menu.bak";
+        g_noHardLinks = !hardLinks;
+        const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+        g_noHardLinks = false;
+        EXPECT_EQ(outcome.message, "Radio Menu is now changed\nThe old menu was kept as " +
+                                       (fs::path(kMenu) += ".2.bak").string() + ".");
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / (fs::path(kMenu) += ".bak")), "theirs");
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / (fs::path(kMenu) += ".2.bak")), handMade);
+    }
+}
+
+// Without the folder's names the number after the highest cannot be told: no
+// copy is kept, and the menu stays as it was.
+TEST_F(LateErrors, AFolderWhoseNamesCannotBeReadKeepsNoCopy) {
+    m_game.WriteFile(kMenu, "a hand-made menu\n");
+    const std::string before = m_game.Snapshot();
+    g_failMenuFolderListing = true;
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    g_failMenuFolderListing = false;
+    EXPECT_EQ(outcome.message, kCopyNotKeptMessage);
+    EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+// The copy is linked to its name and its folder flushed before the menu is
+// touched; a flush that fails there takes the copy away again.
+TEST_F(LateErrors, AFailedFolderFlushAfterTheCopyTakesTheCopyAway) {
+    m_game.WriteFile(kMenu, "a hand-made menu\n");
+    const std::string before = m_game.Snapshot();
+    g_failFolderFlushes = true;
+    const SaveOutcome outcome = WriteRadioMenu(MenuChoices{}, m_game.Path());
+    g_failFolderFlushes = false;
+    EXPECT_EQ(outcome.message, kCopyNotKeptMessage);
+    EXPECT_EQ(m_game.Snapshot(), before);
 }
 
 // A temporary name that someone else took first is never written into: the

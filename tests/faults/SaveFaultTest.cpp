@@ -586,6 +586,76 @@ TEST_F(AsRoot, AnotherUsersFileAtTheCopysNameIsLeftAlone) {
     EXPECT_EQ(test::ReadBytes(game / (kMenu.string() + ".2.bak")), "a hand-made menu\n");
 }
 
+// In a group-writable game folder another member may copy the player's
+// hand-made menu to the copy's name before the player's save, and rewrite it
+// once the save is done: their file is no copy of the player's, whatever it
+// holds, and the save keeps its own under the next name. The player's own file
+// holding the menu counts as the copy; under sudo, whose copies take the
+// menu's owner, so does one of the menu's owner's.
+TEST_F(AsRoot, OnlyThePlayersOwnFileAtTheCopysNameCountsAsTheCopy) {
+    const test::Account nobody = test::Nobody();
+    const uid_t anotherMember = 4321;
+    const std::string handMade = "a hand-made menu\n";
+    struct Case {
+        const char *name;
+        bool underSudo;
+        uid_t owner;
+        const char *kept;
+        uid_t menuOwner;
+    };
+    const Case cases[] = {
+        {"another_members_copy", false, anotherMember, ".2.bak", nobody.user},
+        {"roots_copy", false, 0, ".2.bak", nobody.user},
+        {"the_players_own_copy", false, nobody.user, ".bak", nobody.user},
+        // Saving another member's group-writable menu, whose copy is the
+        // player's own file.
+        {"the_menu_owners_copy", false, anotherMember, ".2.bak", anotherMember},
+        {"under_sudo_another_members_copy", true, anotherMember, ".2.bak", nobody.user},
+        {"under_sudo_the_menu_owners_copy", true, nobody.user, ".bak", nobody.user},
+    };
+    for (const Case &copied : cases) {
+        SCOPED_TRACE(copied.name);
+        test::TestFolder place;
+        fs::permissions(place.Path(), fs::perms::others_exec, fs::perm_options::add);
+        const fs::path game = place.Path() / "game";
+        const fs::path state = place.Path() / "state";
+        fs::create_directories(game / kMenu.parent_path());
+        fs::create_directory(state);
+        ASSERT_EQ(chown(state.c_str(), nobody.user, nobody.group), 0);
+        WriteWithEditor(game / "SoF2MP.exe", "");
+        for (const fs::path &level :
+             {game, game / "base", game / "base" / "mp", game / kMenu.parent_path()}) {
+            ASSERT_EQ(chown(level.c_str(), 0, nobody.group), 0);
+            ASSERT_EQ(chmod(level.c_str(), 02775), 0);
+        }
+        const fs::path menu = game / kMenu;
+        WriteWithEditor(menu, handMade);
+        ASSERT_EQ(chown(menu.c_str(), copied.menuOwner, nobody.group), 0);
+        ASSERT_EQ(chmod(menu.c_str(), 0664), 0);
+        const fs::path theirs = fs::path(menu) += ".bak";
+        WriteWithEditor(theirs, handMade);
+        ASSERT_EQ(chown(theirs.c_str(), copied.owner, nobody.group), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
+
+        EXPECT_EQ(test::RunInChild([&] {
+                      return setenv("XDG_STATE_HOME", state.c_str(), 1) == 0 &&
+                             (copied.underSudo || test::BecomeNobody()) &&
+                             WriteRadioMenu(kChoices, game).message ==
+                                 std::string(kSaved) + "\nThe old menu was kept as " +
+                                     kMenu.string() + copied.kept + ".";
+                  }),
+                  "");
+        struct stat after {};
+        ASSERT_EQ(stat(theirs.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, copied.owner);
+        EXPECT_EQ(test::ReadBytes(theirs), handMade);
+        const fs::path kept = fs::path(menu) += copied.kept;
+        ASSERT_EQ(stat(kept.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, copied.underSudo ? copied.menuOwner : nobody.user);
+        EXPECT_EQ(test::ReadBytes(kept), handMade);
+    }
+}
+
 // A program run through setpriv as `account`, in a process group of its own;
 // it holds `file` once it has written a line to its output. Killed, with the
 // group, when the holder ends.

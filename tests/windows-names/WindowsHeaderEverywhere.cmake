@@ -1,9 +1,9 @@
 # Fails when a C++ file of the project's, or one its build generates, is
 # compiled without <windows.h> included, or its object is not among those the
-# build's check of names looks into, but in the folders left unchecked.
+# build's check of names looks into.
 #
 #   cmake -DNINJA=<ninja> -DBUILD=<build folder> -DSOURCE=<project folder>
-#         -DUNCHECKED=<folder;...> -P WindowsHeaderEverywhere.cmake
+#         -P WindowsHeaderEverywhere.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NINJA} -C ${BUILD} -t commands
     OUTPUT_VARIABLE commands RESULT_VARIABLE failed)
@@ -40,15 +40,6 @@ foreach(command IN LISTS commands)
     cmake_path(IS_PREFIX BUILD ${source} generated)
     if(NOT ours AND NOT generated)
         continue() # GoogleTest's, built from the system's copy
-    endif()
-    foreach(folder IN LISTS UNCHECKED)
-        cmake_path(IS_PREFIX folder ${source} unchecked)
-        if(unchecked)
-            break()
-        endif()
-    endforeach()
-    if(unchecked)
-        continue()
     endif()
     math(EXPR compiled "${compiled} + 1")
     if(NOT command MATCHES " -include windows\\.h ")

@@ -17,13 +17,13 @@ namespace varnholt {
 // returns the reason in the operating system's words where it has them.
 // `lastLook`, when given, is asked once the new file is flushed, just before
 // it takes the old one's place: false stops the replace, and nothing changes.
-[[nodiscard]] std::optional<ReplaceFailure> ReplaceFile(const std::filesystem::path &target,
-                                                        std::string_view bytes,
-                                                        const std::function<bool()> &lastLook = {});
+[[nodiscard]] std::optional<ReplaceFailure>
+ReplaceWithNewFile(const std::filesystem::path &target, std::string_view bytes,
+                   const std::function<bool()> &lastLook = {});
 
-// Why ReplaceFile would refuse `target` before it writes anything: a folder or
-// something other than a regular file in its place, a read-only file, or one
-// this process may not write. Nothing when it may go ahead.
+// Why ReplaceWithNewFile would refuse `target` before it writes anything: a
+// folder or something other than a regular file in its place, a read-only
+// file, or one this process may not write. Nothing when it may go ahead.
 [[nodiscard]] std::optional<Failure> WhyNotReplaceable(const std::filesystem::path &target);
 
 } // namespace varnholt

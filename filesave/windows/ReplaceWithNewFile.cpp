@@ -1,13 +1,10 @@
-#include "windows/ReplaceFile.h"
+#include "windows/ReplaceWithNewFile.h"
 
 #include "FileHandle.h"
-#include "TemporaryName.h"
 #include "windows/MoveIntoPlace.h"
-#include "windows/RemoveUnlessKept.h"
+#include "windows/TemporaryFile.h"
 #include "windows/WriteNewFile.h"
 
-#include <cerrno>
-#include <random>
 #include <system_error>
 
 namespace varnholt {
@@ -18,23 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kAnyWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-
-// Creates a new temporary file beside `target`; never reuses an existing one.
-FileHandle CreateTemporaryBeside(const fs::path &target, fs::path &created) {
-    std::random_device seed;
-    std::minstd_rand numbers(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = TemporaryNameBeside(target, numbers());
-        if (FileHandle file = CreateNewFile(candidate)) {
-            created = std::move(candidate);
-            return file;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-    }
-    return {};
-}
 
 // Windows' read-only attribute shows as missing write bits.
 std::optional<Failure> WhyNotWritable(fs::perms permissions) {
@@ -65,27 +45,27 @@ std::optional<Failure> WhyNotReplaceable(const fs::path &target) {
     return WhyNotWritable(old.permissions());
 }
 
-std::optional<ReplaceFailure> ReplaceFile(const fs::path &target, std::string_view bytes,
-                                          const std::function<bool()> &lastLook) {
+std::optional<ReplaceFailure> ReplaceWithNewFile(const fs::path &target, std::string_view bytes,
+                                                 const std::function<bool()> &lastLook) {
     if (auto reason = WhyNotReplaceable(target)) {
         return Unchanged(std::move(*reason));
     }
-    fs::path temporaryPath;
-    FileHandle file = CreateTemporaryBeside(target, temporaryPath);
-    if (!file) {
-        return Unchanged(LastFailure());
+    NewTemporaryFile created = CreateTemporaryFile(target);
+    if (!created.file) {
+        return Unchanged(std::move(created.failure));
     }
-    RemoveUnlessKept temporary(temporaryPath);
-    if (auto failure = WriteNewFile(std::move(file), bytes)) {
+    TemporaryFile &temporary = *created.file;
+    if (auto failure = WriteNewFile(std::move(created.writer), bytes)) {
         return Unchanged(std::move(*failure));
     }
     if (lastLook && !lastLook()) {
         return Unchanged(Failure{"it was changed meanwhile", FailureCode::Other});
     }
+    temporary.LetGo();
     if (auto failure = MoveIntoPlace(temporary.Path(), target)) {
         return Unchanged(std::move(*failure));
     }
-    temporary.Keep();
+    temporary.Placed();
     return std::nullopt;
 }
 
