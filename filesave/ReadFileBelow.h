@@ -2,6 +2,7 @@
 
 #include "FailureCode.h"
 #include "FileState.h"
+#include "ReadToSize.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -56,6 +57,10 @@ struct ReadOutcome {
         reason = std::move(failure.reason);
         code = failure.code;
     }
+
+    // Takes what reading the file's bytes gave; a failed read's reason is
+    // still errno.
+    void Take(ReadResult result);
 };
 
 // Reads the whole file `relative` below the folder `base`, at most `largest`

@@ -90,19 +90,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         outcome.status = ReadOutcome::Status::TooLarge;
         return outcome;
     }
-    switch (ReadWhole(file.Get(), largest, outcome.bytes)) {
-    case ReadResult::Read:
-        return outcome;
-    case ReadResult::TooLarge:
-        outcome.status = ReadOutcome::Status::TooLarge;
-        return outcome;
-    case ReadResult::Short:
-        outcome.Fail({kNotReadWhole});
-        return outcome;
-    case ReadResult::Failed:
-        break;
-    }
-    outcome.Fail(LastFailure());
+    outcome.Take(ReadWhole(file.Get(), largest, outcome.bytes));
     return outcome;
 }
 

@@ -41,19 +41,7 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     // Unbuffered, so that reads go straight into our own buffer.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     ReadOutcome outcome{ReadOutcome::Status::Read, {}, {}, false, false, IdentityOf(file.get())};
-    switch (ReadWhole(file.get(), largest, outcome.bytes)) {
-    case ReadResult::Read:
-        return outcome;
-    case ReadResult::TooLarge:
-        outcome.status = ReadOutcome::Status::TooLarge;
-        return outcome;
-    case ReadResult::Short:
-        outcome.Fail({kNotReadWhole});
-        return outcome;
-    case ReadResult::Failed:
-        break;
-    }
-    outcome.Fail(LastFailure());
+    outcome.Take(ReadWhole(file.get(), largest, outcome.bytes));
     return outcome;
 }
 

@@ -159,10 +159,4 @@ bool WorkApart::Ended() const {
     return m_state->ended && m_state->received.empty();
 }
 
-WorkApart::WorkApart(std::shared_ptr<State> state)
-    : m_state(std::move(state)) {}
-WorkApart::WorkApart(WorkApart &&) noexcept = default;
-WorkApart &WorkApart::operator=(WorkApart &&) noexcept = default;
-WorkApart::~WorkApart() = default;
-
 } // namespace varnholt
