@@ -10,7 +10,6 @@ void ReadOutcome::Take(ReadResult result) {
         return;
     case ReadResult::TooLarge:
         status = Status::TooLarge;
-        bytes.clear();
         return;
     case ReadResult::Short:
         Fail({kNotReadWhole});
