@@ -26,6 +26,9 @@ HeldFolder::Kind KindOfMode(mode_t mode) {
 } // namespace
 
 struct HeldFolder::Held {
+    explicit Held(Descriptor held)
+        : folder(std::move(held)) {}
+
     Descriptor folder;
 };
 
