@@ -55,15 +55,21 @@ void ForeignSettingsTest::init() {
 
 void ForeignSettingsTest::foreignPlaceIsNotWritten_data() {
     QTest::addColumn<bool>("folderExists");
-    QTest::newRow("its folder") << true;
-    QTest::newRow("the folder above, its own not yet made") << false;
+    QTest::addColumn<bool>("ownFileInside");
+    QTest::newRow("its folder") << true << false;
+    QTest::newRow("its folder, holding the runner's own file") << true << true;
+    QTest::newRow("the folder above, its own not yet made") << false << false;
 }
 
 void ForeignSettingsTest::foreignPlaceIsNotWritten() {
     QFETCH(bool, folderExists);
+    QFETCH(bool, ownFileInside);
     const fs::path foreign = folderExists ? Folder() : m_settings->Path();
     if (folderExists) {
         fs::create_directory(Folder());
+    }
+    if (ownFileInside) {
+        m_settings->WriteFile("Varnholt/Varnholt.conf", "[General]\nGameFolder=/games/sof2\n");
     }
     QCOMPARE(chown(foreign.c_str(), kNobody, kNobody), 0);
     const std::string before = m_settings->Snapshot();
