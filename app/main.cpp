@@ -1,3 +1,4 @@
+#include "ApplicationTitle.h"
 #include "CommandLine.h"
 #include "CommandLineText.h"
 #include "DisplayProbe.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <filesystem>
@@ -52,13 +54,20 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
 }
 
 // A save remembers the folder it went into; the empty path is the working directory.
+// The player hears of a failure once a run: each later save would only repeat it.
 void RememberOnSave(varnholt::Form1 &form) {
-    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [&form] {
+    QObject::connect(&form, &varnholt::Form1::MenuSaved, &form, [&form, told = false]() mutable {
         std::error_code error;
         const std::filesystem::path folder =
             form.GameFolder().empty() ? std::filesystem::current_path(error) : form.GameFolder();
         if (error || !varnholt::RememberGameFolder(folder)) {
             qWarning("The game folder could not be remembered for the next start.");
+            if (!told) {
+                told = true;
+                QMessageBox box(QMessageBox::Warning, varnholt::ApplicationTitle(),
+                                varnholt::NotRememberedText(), QMessageBox::Ok, &form);
+                box.exec();
+            }
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "RememberedGameFolder.h"
 
 #include "FullPath.h"
+#include "SettingsOwner.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -37,10 +38,18 @@ QVariant Stored(const std::filesystem::path &folder) {
 #endif
 }
 
+std::optional<ForeignSettings> ForeignSettingsOf(const QSettings &settings) {
+    return ForeignSettingsPlace(QFileInfo(settings.fileName()).filesystemAbsoluteFilePath());
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> RememberedGameFolder() {
-    const QVariant stored = UserSettings().value(kGameFolderKey);
+    const QSettings settings = UserSettings();
+    if (ForeignSettingsOf(settings)) {
+        return std::nullopt;
+    }
+    const QVariant stored = settings.value(kGameFolderKey);
     std::filesystem::path folder;
     if (stored.typeId() == QMetaType::QByteArray) {
         folder = std::filesystem::path(stored.toByteArray().toStdString());
@@ -60,11 +69,33 @@ std::optional<std::filesystem::path> RememberedGameFolder() {
 
 bool RememberGameFolder(const std::filesystem::path &gameFolder) {
     QSettings settings = UserSettings();
+    if (ForeignSettingsOf(settings)) {
+        return false;
+    }
     std::error_code error;
     const std::filesystem::path full = FullPath(gameFolder, error);
     settings.setValue(kGameFolderKey, Stored(error ? gameFolder : full));
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+QString NotRememberedText() {
+    const QSettings settings = UserSettings();
+    const std::optional<ForeignSettings> foreign = ForeignSettingsOf(settings);
+    if (!foreign) {
+        return QStringLiteral("Varnholt cannot remember the game folder: %1 could not be written.")
+            .arg(settings.fileName());
+    }
+    const QString place = QFileInfo(foreign->place).filePath();
+    if (foreign->ownerIsRoot) {
+        return QStringLiteral("Varnholt cannot remember the game folder: %1 is owned by root (the "
+                              "program was once run with sudo -E). Remove that folder, or run "
+                              "Varnholt as yourself.")
+            .arg(place);
+    }
+    return QStringLiteral("Varnholt cannot remember the game folder: %1 is owned by %2, not by %3, "
+                          "who runs Varnholt now. Run Varnholt as %2.")
+        .arg(place, foreign->owner, foreign->runner);
 }
 
 } // namespace varnholt
