@@ -155,29 +155,41 @@ TEST_F(PosixSave, KeepsWhatAnotherProgramLeftUnderATemporaryName) {
     const fs::path ui = fs::path("base") / "mp" / "ui";
     const fs::path leftover = ui / "ingame_radio.menu.varnholt-9.tmp";
     const std::string editors = RenderRadioMenu(kChoices) + "// tuned by hand\n";
+    const std::string handMade = "menuDef { name radio }\r\n";
+    const fs::path bak = fs::path(kMenu) += ".bak";
+    const fs::path secondBak = fs::path(kMenu) += ".2.bak";
     const struct {
         const char *name;
+        std::optional<std::string> menu;
         std::optional<std::string> earlierCopy; // at .bak
+        std::string told;
         fs::path copy;
     } cases[] = {
-        {"no_copy_yet", std::nullopt, fs::path(kMenu) += ".bak"},
-        {"same_bytes_kept_already", editors, fs::path(kMenu) += ".bak"},
-        {"another_copy_there", "an older copy", fs::path(kMenu) += ".2.bak"},
+        {"no_copy_yet", RenderRadioMenu(MenuChoices{}), std::nullopt, "", bak},
+        {"same_bytes_kept_already", RenderRadioMenu(MenuChoices{}), editors, "", bak},
+        {"another_copy_there", RenderRadioMenu(MenuChoices{}), "an older copy", "", secondBak},
+        {"no_menu_yet", std::nullopt, std::nullopt, "", bak},
+        {"hand_made_menu_kept_too", handMade, std::nullopt,
+         "\nThe old menu was kept as " + bak.string() + ".", secondBak},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         test::TestFolder game;
         game.AddGameExecutable();
-        game.WriteFile(kMenu, RenderRadioMenu(MenuChoices{}));
+        if (c.menu) {
+            game.WriteFile(kMenu, *c.menu);
+        } else {
+            fs::create_directories(game.Path() / ui);
+        }
         game.WriteFile(leftover, editors);
         if (c.earlierCopy) {
-            game.WriteFile(fs::path(kMenu) += ".bak", *c.earlierCopy);
+            game.WriteFile(bak, *c.earlierCopy);
         }
         const LoadedMenu start = ReadRadioMenu(game.Path());
 
         const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
         EXPECT_EQ(ok.result, SaveOutcome::Result::Saved);
-        EXPECT_EQ(ok.message, std::string(kSaved) +
+        EXPECT_EQ(ok.message, std::string(kSaved) + c.told +
                                   "\nA file found beside the menu, which may hold another "
                                   "program's changes, was kept as " +
                                   c.copy.string() + ".");
