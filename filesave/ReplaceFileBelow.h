@@ -55,6 +55,9 @@ struct ReplaceOutcome {
     // The copy that was kept (made by this save, or found holding the same
     // bytes), relative to the base folder where it lies inside.
     std::filesystem::path keptCopy;
+    // Copies kept, relative to the base folder, of leftovers beside the file
+    // that may hold another program's changes (see ReplaceFileBelow).
+    std::vector<std::filesystem::path> keptLeftovers;
     // What the old file had that the new one could not be given, such as
     // "access list".
     std::vector<std::string> notKept;
@@ -94,7 +97,12 @@ struct ReplaceOutcome {
 // temporary files that interrupted saves of it left beside it are removed:
 // regular files of TemporaryNameBeside's names, never anything else of such a
 // name (which is not even opened), and never one that a save still running
-// holds (on POSIX locked, on Windows open).
+// holds (on POSIX locked, on Windows open). On POSIX, where the file's place
+// is taken by exchanging names, one may hold what another program wrote in
+// the moment of the exchange: only one that is empty, holds exactly the new
+// bytes, or holds what the policy's keepCopyFirst says needs no copy is
+// removed, and any other is kept as a copy first (keptLeftovers), or else left
+// where it is.
 [[nodiscard]] ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                               const std::filesystem::path &relative,
                                               std::string_view bytes, const ReplacePolicy &policy);

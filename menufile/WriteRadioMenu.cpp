@@ -113,9 +113,14 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     if (replaced.copyFailure) {
         return Failed(CopyFailureReason(*replaced.copyFailure));
     }
-    const std::string keptAs = replaced.keptCopy.empty() ? std::string()
-                                                         : "\nThe old menu was kept as " +
-                                                               replaced.keptCopy.string() + ".";
+    std::string keptAs = replaced.keptCopy.empty()
+                             ? std::string()
+                             : "\nThe old menu was kept as " + replaced.keptCopy.string() + ".";
+    for (const fs::path &leftover : replaced.keptLeftovers) {
+        keptAs += "\nA file found beside the menu, which may hold another program's changes, "
+                  "was kept as " +
+                  leftover.string() + ".";
+    }
     if (replaced.changedWhileSaving) {
         return {SaveOutcome::Result::ChangedWhileSaving,
                 "Did not save " + menu_format::MenuFile().string() +

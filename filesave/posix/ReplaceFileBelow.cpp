@@ -94,6 +94,26 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
     return FileState{IdentityOf(status), std::string(bytes)};
 }
 
+// Clears away what interrupted saves left beside the file `name`, once it is
+// replaced. A save killed before it wrote leaves an empty file, and one killed
+// before its rename the bytes it was saving, which need no copy; but a save
+// killed between exchanging names and exchanging them back leaves what
+// another program wrote in that moment. So only a leftover that is empty,
+// holds exactly the new bytes, or holds what the policy says needs no copy is
+// removed; any other is kept as a copy, which the outcome names.
+void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
+                   const fs::path &base, std::string_view bytes, const ReplacePolicy &policy,
+                   ReplaceOutcome &outcome) {
+    const auto isOwn = [&](std::string_view left) {
+        return left.empty() || left == bytes ||
+               (policy.keepCopyFirst && !policy.keepCopyFirst(left));
+    };
+    for (const std::string &copy :
+         RemoveLeftoverTemporaries(folder, name, isOwn, policy.largestFile)) {
+        outcome.keptLeftovers.push_back(ShownPath(reached.parent_path() / copy, base));
+    }
+}
+
 // The file to be replaced, open as `file`, in the folder open as `folder`.
 struct OpenTarget {
     int folder;
@@ -439,7 +459,7 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
         }
     }
     if (!outcome.failure) {
-        RemoveLeftoverTemporaries(target.folder, target.name);
+        KeepLeftovers(target.folder, target.name, target.reached, base, bytes, policy, outcome);
     }
     outcome.journalDropped = recovery == Recovery::Dropped;
     return outcome;
@@ -464,8 +484,8 @@ std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path 
 
 // The first save, where nothing has the name; nothing when something appeared
 // meanwhile, which is then looked at as any other file.
-std::optional<ReplaceOutcome> ReplaceAbsent(const WalkedPath &walked, std::string_view bytes,
-                                            const ReplacePolicy &policy) {
+std::optional<ReplaceOutcome> ReplaceAbsent(const fs::path &base, const WalkedPath &walked,
+                                            std::string_view bytes, const ReplacePolicy &policy) {
     if (policy.expected && policy.expected->Exists()) {
         return ChangedSince(FileState{});
     }
@@ -477,7 +497,8 @@ std::optional<ReplaceOutcome> ReplaceAbsent(const WalkedPath &walked, std::strin
     }
     LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
     if (!outcome->failure) {
-        RemoveLeftoverTemporaries(walked.folder.Get(), walked.name);
+        KeepLeftovers(walked.folder.Get(), walked.name, walked.reached, base, bytes, policy,
+                      *outcome);
     }
     return outcome;
 }
@@ -557,7 +578,7 @@ ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
         }
         std::optional<ReplaceOutcome> outcome = walked.exists
                                                     ? ReplaceExisting(base, walked, bytes, policy)
-                                                    : ReplaceAbsent(walked, bytes, policy);
+                                                    : ReplaceAbsent(base, walked, bytes, policy);
         if (outcome) {
             return std::move(*outcome);
         }

@@ -2,6 +2,7 @@
 
 #include "FileHandle.h"
 #include "TemporaryName.h"
+#include "posix/BackupCopy.h"
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
 #include "posix/FolderNames.h"
@@ -136,10 +137,12 @@ bool CannotExchange(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-void RemoveLeftoverTemporaries(int folder, const std::string &target) {
+std::vector<std::string> RemoveLeftoverTemporaries(int folder, const std::string &target,
+                                                   const LeftoverTest &isOwn, std::size_t largest) {
+    std::vector<std::string> kept;
     const std::optional<std::vector<std::string>> names = NamesIn(folder);
     if (!names) {
-        return;
+        return kept;
     }
     const std::filesystem::path targetName = target;
     for (const std::string &name : *names) {
@@ -154,12 +157,27 @@ void RemoveLeftoverTemporaries(int folder, const std::string &target) {
         struct stat status {};
         // The same file as looked at, and still a regular one: a FIFO made
         // at once in its place may reuse its number.
-        if (file.IsOpen() && fstat(file.Get(), &status) == 0 && SameFile(status, seen) &&
-            S_ISREG(status.st_mode) && flock(file.Get(), LOCK_EX | LOCK_NB) == 0 &&
-            StillNamed(folder, name, status)) {
-            unlinkat(folder, name.c_str(), 0);
+        if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !SameFile(status, seen) ||
+            !S_ISREG(status.st_mode) || flock(file.Get(), LOCK_EX | LOCK_NB) != 0 ||
+            !StillNamed(folder, name, status)) {
+            continue;
         }
+        // One that cannot be read whole can be neither told apart nor kept:
+        // it stays for the player to find.
+        std::string bytes;
+        if (ReadWhole(file.Get(), largest, bytes) != ReadResult::Read) {
+            continue;
+        }
+        if (!isOwn(bytes)) {
+            const KeptCopy copy = KeepCopyOf({folder, target, file.Get(), status, bytes});
+            if (copy.failure) {
+                continue;
+            }
+            kept.push_back(copy.name.native());
+        }
+        unlinkat(folder, name.c_str(), 0);
     }
+    return kept;
 }
 
 } // namespace varnholt

@@ -3,10 +3,13 @@
 #include "FailureCode.h"
 #include "posix/Descriptor.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -70,10 +73,21 @@ struct NewTemporaryFile {
 // through FUSE answers EINVAL), so that the file must be made another way.
 [[nodiscard]] bool NeitherLinkNorExclusiveRename(int error);
 
-// Removes the temporary files that interrupted saves of `target` left in
+// Says from a leftover temporary file's bytes whether it is a save's own, and
+// so holds nobody's work.
+using LeftoverTest = std::function<bool(std::string_view bytes)>;
+
+// Clears away the temporary files that interrupted saves of `target` left in
 // `folder`: regular files whose names have exactly that form, and only those
 // that no live save holds locked. Each is looked at before it is opened, so
 // that nothing else of that name (a FIFO, a device, a link) is ever opened.
-void RemoveLeftoverTemporaries(int folder, const std::string &target);
+// One that `isOwn` says is a save's own is removed; any other is first kept
+// as a copy of the file (KeepCopyOf), and stays where it is when it cannot
+// be, or cannot be read whole within `largest` bytes. The names of the copies
+// kept.
+[[nodiscard]] std::vector<std::string> RemoveLeftoverTemporaries(int folder,
+                                                                 const std::string &target,
+                                                                 const LeftoverTest &isOwn,
+                                                                 std::size_t largest);
 
 } // namespace varnholt

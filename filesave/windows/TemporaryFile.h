@@ -50,7 +50,10 @@ struct NewTemporaryFile {
 // it: regular files whose names have exactly that form, and only those that
 // nobody has open, as a save still running has its own. Each is looked at
 // before it is opened, and opened without following a link. Failures are
-// ignored; the next save tries again.
+// ignored; the next save tries again. Unlike POSIX's, these are removed
+// whatever they hold: ReplaceFileW is given no backup name and no save here
+// exchanges names with the menu, so a leftover is only ever a new menu or a
+// copy this program was writing, never what another program wrote to the menu.
 void RemoveLeftoverTemporaries(const std::filesystem::path &target);
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 #include "WriteRadioMenu.h"
 
 #include "ReadFileBelow.h"
+#include "ReplaceFileBelow.h"
 #include "TestFolder.h"
 #include "posix/Journal.h"
 #include "posix/SaveTurn.h"
@@ -132,7 +133,8 @@ TEST_F(PosixSave, TheCleanUpSparesATemporaryFileThatALiveSaveHolds) {
     const fs::path live = m_game.Path() / "base/mp/ui/ingame_radio.menu.varnholt-5.tmp";
     const fs::path dead = m_game.Path() / "base/mp/ui/ingame_radio.menu.varnholt-6.tmp";
     m_game.WriteFile(live.lexically_relative(m_game.Path()), "being written");
-    m_game.WriteFile(dead.lexically_relative(m_game.Path()), "left by a killed save");
+    // What a save of other choices killed before its rename leaves.
+    m_game.WriteFile(dead.lexically_relative(m_game.Path()), RenderRadioMenu(MenuChoices{}));
     const int held = open(live.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
@@ -141,6 +143,113 @@ TEST_F(PosixSave, TheCleanUpSparesATemporaryFileThatALiveSaveHolds) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_FALSE(fs::exists(dead));
     close(held);
+}
+
+// A save killed between exchanging the menu for its new file and exchanging
+// them back leaves under the temporary name what an editor wrote in that
+// moment, and a save of the player's own bytes is never what is there. The
+// next save keeps it through the copies' loop (an earlier copy of the same
+// bytes counts, another takes the next number), says where, and only then
+// removes it.
+TEST_F(PosixSave, KeepsWhatAnotherProgramLeftUnderATemporaryName) {
+    const fs::path ui = fs::path("base") / "mp" / "ui";
+    const fs::path leftover = ui / "ingame_radio.menu.varnholt-9.tmp";
+    const std::string editors = RenderRadioMenu(kChoices) + "// tuned by hand\n";
+    const std::string handMade = "menuDef { name radio }\r\n";
+    const fs::path bak = fs::path(kMenu) += ".bak";
+    const fs::path secondBak = fs::path(kMenu) += ".2.bak";
+    const struct {
+        const char *name;
+        std::optional<std::string> menu;
+        std::optional<std::string> earlierCopy; // at .bak
+        std::string told;
+        fs::path copy;
+    } cases[] = {
+        {"no_copy_yet", RenderRadioMenu(MenuChoices{}), std::nullopt, "", bak},
+        {"same_bytes_kept_already", RenderRadioMenu(MenuChoices{}), editors, "", bak},
+        {"another_copy_there", RenderRadioMenu(MenuChoices{}), "an older copy", "", secondBak},
+        {"no_menu_yet", std::nullopt, std::nullopt, "", bak},
+        {"hand_made_menu_kept_too", handMade, std::nullopt,
+         "\nThe old menu was kept as " + bak.string() + ".", secondBak},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestFolder game;
+        game.AddGameExecutable();
+        if (c.menu) {
+            game.WriteFile(kMenu, *c.menu);
+        } else {
+            fs::create_directories(game.Path() / ui);
+        }
+        game.WriteFile(leftover, editors);
+        if (c.earlierCopy) {
+            game.WriteFile(bak, *c.earlierCopy);
+        }
+        const LoadedMenu start = ReadRadioMenu(game.Path());
+
+        const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
+        EXPECT_EQ(ok.result, SaveOutcome::Result::Saved);
+        EXPECT_EQ(ok.message, std::string(kSaved) + c.told +
+                                  "\nA file found beside the menu, which may hold another "
+                                  "program's changes, was kept as " +
+                                  c.copy.string() + ".");
+        EXPECT_EQ(test::ReadBytes(game.Path() / c.copy), editors);
+        EXPECT_FALSE(fs::exists(game.Path() / leftover));
+        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(kChoices));
+    }
+}
+
+// Only a leftover that is provably a save's own is removed outright: one that
+// is empty, holds exactly the bytes just placed, or holds what the policy says
+// needs no copy. Any other is removed only once a copy of it is kept; one that
+// cannot be kept (every copy's number taken, or too large to read whole)
+// stays.
+TEST_F(PosixSave, RemovesALeftoverOutrightOnlyWhenItIsTheSavesOwn) {
+    const fs::path leftover = fs::path(kMenu).parent_path() / "ingame_radio.menu.varnholt-3.tmp";
+    const fs::path firstCopy = fs::path(kMenu) += ".bak";
+    const fs::path lastCopy = fs::path(kMenu) += ".1000.bak";
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool lastCopyTaken;
+        bool removed;
+        bool copied;
+    } cases[] = {
+        {"empty", "", false, true, false},
+        {"the_new_bytes", "the new menu", false, true, false},
+        {"needing_no_copy", "a save's own", false, true, false},
+        {"anything_else", "the new menu, edited", false, true, true},
+        {"every_number_taken", "the new menu, edited", true, false, false},
+        {"too_large_to_read", std::string(100, 'x'), false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestFolder game;
+        game.WriteFile(kMenu, "the old menu");
+        game.WriteFile(leftover, c.bytes);
+        if (c.lastCopyTaken) {
+            game.WriteFile(lastCopy, "an older copy");
+        }
+        ReplacePolicy policy;
+        policy.keepCopyFirst = [](std::string_view bytes) {
+            return bytes != "a save's own" && bytes != "the old menu";
+        };
+        policy.largestFile = 64;
+
+        const ReplaceOutcome outcome = ReplaceFileBelow(game.Path(), kMenu, "the new menu", policy);
+        EXPECT_TRUE(outcome.Replaced());
+        EXPECT_EQ(fs::exists(game.Path() / leftover), !c.removed);
+        if (c.copied) {
+            EXPECT_EQ(outcome.keptLeftovers, std::vector<fs::path>{firstCopy});
+            EXPECT_EQ(test::ReadBytes(game.Path() / firstCopy), c.bytes);
+        } else {
+            EXPECT_TRUE(outcome.keptLeftovers.empty());
+            EXPECT_FALSE(fs::exists(game.Path() / firstCopy));
+        }
+        if (!c.removed) {
+            EXPECT_EQ(test::ReadBytes(game.Path() / leftover), c.bytes);
+        }
+    }
 }
 
 // Another save of this user's of the file with status `menu`: a process of

@@ -188,7 +188,7 @@ TEST_F(SaveThroughLinks, KeepsTheCopyAndCleansUpBesideTheTarget) {
         fs::remove(m_game.Path() / kMenu);
         fs::remove(m_game.Path() / "shared" / "radio.menu.bak");
         m_game.WriteFile("shared/radio.menu", "a hand-made menu\n");
-        m_game.WriteFile("shared/radio.menu.varnholt-41.tmp", "left by a killed save");
+        m_game.WriteFile("shared/radio.menu.varnholt-41.tmp", ""); // left by a killed save
         Link(kMenu, aimed.aim);
         const SaveOutcome outcome = Save();
         EXPECT_EQ(outcome.message, std::string(kSaved) + "\nThe old menu was kept as " +

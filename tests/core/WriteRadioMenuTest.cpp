@@ -377,7 +377,7 @@ TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
     game.AddGameExecutable();
     game.WriteFile(kMenu, test::Fixture("default.menu"));
     // What a save killed before its rename leaves behind, and names it must spare.
-    game.WriteFile(ui / "ingame_radio.menu.varnholt-2147483646.tmp", "half a menu");
+    game.WriteFile(ui / "ingame_radio.menu.varnholt-2147483646.tmp", RenderRadioMenu(kChoices));
     game.WriteFile(ui / "ingame_radio.menu.varnholt-7.tmp", "");
     const char *spared[] = {
         "ingame_radio.menu.varnholt-.tmp",      "ingame_radio.menu.varnholt-12a.tmp",
