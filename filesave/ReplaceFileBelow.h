@@ -21,9 +21,10 @@ using NeedsCopyTest = std::function<bool(std::string_view bytes)>;
 struct ReplacePolicy {
     // Asked about the file's current bytes whenever there is a file, an empty
     // one too; when it says so, a copy of them is kept beside the file first,
-    // as KeepCopyBeside (KeepCopy.h) names and places it. Unset: never. A file whose bytes cannot
-    // be read is never replaced: with this set, that is the outcome's copyFailure (whether it needs
-    // a copy cannot be told); unset, its failure.
+    // as KeepCopyBeside (KeepCopy.h) names and places it. Unset: never. A
+    // file whose bytes cannot be read is never replaced: with this set, that
+    // is the outcome's copyFailure (whether it needs a copy cannot be told);
+    // unset, its failure.
     NeedsCopyTest keepCopyFirst;
     // A file larger than this is neither replaced nor copied, nor read to the
     // end to decide: it cannot be one the caller wrote.
