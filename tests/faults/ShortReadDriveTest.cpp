@@ -7,6 +7,7 @@
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
+#include "ShortReadMessages.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
-const std::string kNotWhole =
-    "it could not be read whole (its reads ended before the size the drive gives for it)";
-const std::string kStartMessage =
-    "Could not read " + kMenu.string() + ": " + kNotWhole + ".\nThe lists start without choices.";
-const std::string kRefusal =
-    "Could not save " + kMenu.string() + ": " + kNotWhole + ".\nThe radio menu was not changed.";
-const std::string kNotReadBack = "Could not save " + kMenu.string() + ": " + kNotWhole +
-                                 ".\nThe new radio menu is in place, but it could not be read "
-                                 "back to see that no other program wrote it meanwhile.";
+using namespace short_read_messages;
 const std::string kSaved = "Radio Menu is now changed";
 
 const std::string kOwnMenu = test::Fixture("default-all-chosen.menu");

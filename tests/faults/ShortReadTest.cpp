@@ -11,6 +11,7 @@
 #include "WriteRadioMenu.h"
 #include "posix/Journal.h"
 
+#include "ShortReadMessages.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -101,15 +102,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
-const std::string kNotWhole =
-    "it could not be read whole (its reads ended before the size the drive gives for it)";
-const std::string kStartMessage =
-    "Could not read " + kMenu.string() + ": " + kNotWhole + ".\nThe lists start without choices.";
-const std::string kRefusal =
-    "Could not save " + kMenu.string() + ": " + kNotWhole + ".\nThe radio menu was not changed.";
-const std::string kNotReadBack = "Could not save " + kMenu.string() + ": " + kNotWhole +
-                                 ".\nThe new radio menu is in place, but it could not be read "
-                                 "back to see that no other program wrote it meanwhile.";
+using namespace short_read_messages;
 
 // A menu of this program's, replaced without a copy.
 const std::string kOwnMenu = test::Fixture("default-all-chosen.menu");
