@@ -136,7 +136,9 @@ using RenameResult = std::variant<ReplaceOutcome, InPlaceInstead>;
 std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenTarget &target, TemporaryFile &file,
                                                    const ReplacePolicy &policy) {
     if (!ExchangeNames(target.folder, file.Name(), target.name)) {
-        if (!CannotExchange(errno)) {
+        // A menu removed meanwhile cannot be exchanged either: it is looked at
+        // as where names cannot be exchanged, and found gone.
+        if (!CannotExchange(errno) && errno != ENOENT) {
             return Unchanged(LastFailure());
         }
         std::optional<FileState> now = StateNow(target.folder, target.name, policy.largestFile);

@@ -1,5 +1,6 @@
 // What a POSIX file system adds to a save: hard links, locks, access lists and
 // extended attributes, a journal for saves in place, and files of any size.
+#include "MenuFormat.h"
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -472,6 +474,100 @@ TEST_F(PosixSave, ALockOnTheMenuHoldsUpNoSave) {
         close(again);
         close(reader);
     }
+}
+
+// A program that locks the menu for the moment it writes it: holds the lock
+// from the start, writes `bytes` over the menu a little later, then lets go.
+class BrieflyLockingEditor {
+public:
+    BrieflyLockingEditor(const fs::path &menu, std::string bytes)
+        : m_file(open(menu.c_str(), O_RDWR | O_CLOEXEC)) {
+        EXPECT_GE(m_file, 0);
+        EXPECT_EQ(flock(m_file, LOCK_EX), 0);
+        m_writer = std::thread([this, bytes = std::move(bytes)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(ftruncate(m_file, 0), 0);
+            EXPECT_EQ(pwrite(m_file, bytes.data(), bytes.size(), 0),
+                      static_cast<ssize_t>(bytes.size()));
+            EXPECT_EQ(flock(m_file, LOCK_UN), 0);
+        });
+    }
+    BrieflyLockingEditor(const BrieflyLockingEditor &) = delete;
+    BrieflyLockingEditor &operator=(const BrieflyLockingEditor &) = delete;
+    ~BrieflyLockingEditor() {
+        m_writer.join();
+        close(m_file);
+    }
+
+private:
+    int m_file;
+    std::thread m_writer;
+};
+
+// Such a program gets its turn: a save waits for the lock to come free, finds
+// the edit and asks; a start with an interrupted save to undo finds the edit
+// instead of putting the old menu back under it.
+TEST_F(PosixSave, AProgramThatLocksTheMenuWhileItWritesGetsItsTurn) {
+    const std::string edited = "// edited while locked\r\nmenuDef { name radio }\r\n";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "save_in_place" : "save_by_rename");
+        fs::remove_all(m_game.Path() / "base");
+        m_game.WriteFile(kMenu, kOldMenu);
+        if (inPlace) {
+            fs::create_hard_link(Menu(), m_game.Path() / "base" / "shared.menu");
+        }
+        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+        SaveOutcome outcome;
+        {
+            const BrieflyLockingEditor editor(Menu(), edited);
+            outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        }
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::MenuChanged) << outcome.message;
+        EXPECT_EQ(test::ReadBytes(Menu()), edited);
+    }
+
+    SCOPED_TRACE("start");
+    const std::string oldMenu = RenderRadioMenu(MenuChoices{});
+    m_game.WriteFile(kMenu, oldMenu);
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), oldMenu, kOldMenu), std::nullopt);
+    WriteBytesTo(Menu(), kOldMenu.substr(0, 1024) + oldMenu.substr(1024));
+    LoadedMenu loaded;
+    {
+        const BrieflyLockingEditor editor(Menu(), edited);
+        loaded = ReadRadioMenu(m_game.Path());
+    }
+    EXPECT_EQ(loaded.problem,
+              "A save of " + kMenu.string() + std::string(menu_format::kJournalDropped));
+    EXPECT_EQ(loaded.file.bytes, edited);
+    EXPECT_EQ(test::ReadBytes(Menu()), edited);
+    EXPECT_EQ(Journals(), "");
+}
+
+// The journals' folder never depends on the folder the program was started
+// in: a relative XDG_STATE_HOME is ignored, as the XDG rules say, for the one
+// under the home.
+TEST_F(PosixSave, ARelativeStateHomeIsIgnored) {
+    const test::TestFolder home;
+    const test::TestFolder started;
+    const fs::path wasIn = fs::current_path();
+    const char *wasHome = std::getenv("HOME");
+    const std::string homeBefore = wasHome != nullptr ? wasHome : "";
+    setenv("XDG_STATE_HOME", "state", 1);
+    setenv("HOME", home.Path().c_str(), 1);
+    fs::current_path(started.Path());
+    m_game.WriteFile(kMenu, kOldMenu);
+    fs::create_hard_link(Menu(), m_game.Path() / "shared.menu"); // a save with a journal
+
+    const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path());
+    fs::current_path(wasIn);
+    if (wasHome != nullptr) {
+        setenv("HOME", homeBefore.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    EXPECT_EQ(outcome.message, kSaved);
+    EXPECT_EQ(started.Listing(), "");
+    EXPECT_TRUE(fs::is_directory(home.Path() / ".local/state/varnholt"));
 }
 
 // Files this process writes stay below `bytes` while it lives: should a fault

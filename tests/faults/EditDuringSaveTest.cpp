@@ -48,6 +48,9 @@ std::function<void()> g_edit;
 bool g_refuseExchange = false;
 // The exchanges asked for, undone ones included.
 int g_exchanges = 0;
+// The flushes of files (not folders) that returned: temporary files, copies,
+// journals and menus written in place.
+int g_filesFlushed = 0;
 
 // What the drive offers to put a new file where there was none.
 enum class Drive {
@@ -97,6 +100,7 @@ extern "C" int __wrap_fsync(int descriptor) {
     struct stat entry {};
     if (result == 0 && fstat(descriptor, &entry) == 0) {
         const std::string path = PathOf(descriptor);
+        g_filesFlushed += S_ISDIR(entry.st_mode) ? 0 : 1;
         if (S_ISDIR(entry.st_mode) && path.ends_with("/base/mp/ui")) {
             At(Moment::FolderFlushed);
         } else if (path.find(".varnholt-") != std::string::npos) {
@@ -181,6 +185,7 @@ protected:
         g_edit = nullptr;
         g_refuseExchange = false;
         g_exchanges = 0;
+        g_filesFlushed = 0;
         g_drive = Drive::Links;
         unsetenv("XDG_STATE_HOME");
     }
@@ -403,6 +408,118 @@ TEST_F(EditDuringSave, AnEditAtTheLastMomentTakesTheCopyMadeForTheSaveAway) {
     const SaveOutcome agreed = WriteRadioMenu(kChoices, m_game.Path(), refused.menu);
     EXPECT_EQ(agreed.result, SaveOutcome::Result::Saved) << agreed.message;
     EXPECT_TRUE(Holds(fs::path(Menu()).concat(".bak"), kEdited));
+}
+
+// A menu removed by another program at the last moment is asked about as
+// removed, on every way a save puts its file in place: the player chooses
+// whether to save the window's menu where there is now none.
+TEST_F(EditDuringSave, AMenuRemovedAtTheLastMomentIsAskedAboutAsRemoved) {
+    struct Case {
+        const char *name;
+        Moment moment;
+        bool inPlace;
+        bool exchange;
+    };
+    const Case cases[] = {
+        {"just_before_the_exchange", Moment::BeforeExchange, false, true},
+        {"before_the_rename_on_a_drive_without_exchange", Moment::NewFileFlushed, false, false},
+        {"while_the_journal_was_written", Moment::JournalFlushed, true, true},
+    };
+    for (const Case &race : cases) {
+        SCOPED_TRACE(race.name);
+        Prepare(kOldMenu, race.inPlace);
+        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+        g_refuseExchange = !race.exchange;
+        g_moment = race.moment;
+        g_edit = [menu = Menu()] { ASSERT_EQ(unlink(menu.c_str()), 0); };
+
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        EXPECT_EQ(g_moment, Moment::None) << "the menu was never removed";
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::MenuChanged) << outcome.message;
+        ASSERT_TRUE(outcome.menu);
+        EXPECT_FALSE(outcome.menu->Exists()) << "told as changed, not as removed";
+        EXPECT_FALSE(fs::exists(Menu()));
+        EXPECT_EQ(Leftovers(), "");
+        EXPECT_FALSE(JournalLeft());
+        if (race.inPlace) {
+            EXPECT_TRUE(Holds(m_game.Path() / "other/link.menu", kOldMenu));
+        }
+    }
+}
+
+// A save in place that finds, between its write and its cut, that another
+// program rewrote part of the menu without changing its length leaves it as
+// that program wrote it, uncut, and says so: the start of the menu or the
+// old bytes past the new ones.
+TEST_F(EditDuringSave, ARewriteOfPartOfTheMenuBeforeTheCutIsSeen) {
+    const std::string newMenu = RenderRadioMenu(kChoices);
+    const std::string written = newMenu + kLongerMenu.substr(newMenu.size());
+    for (const std::size_t at : {std::size_t{0}, newMenu.size() + 3}) {
+        SCOPED_TRACE("rewritten at " + std::to_string(at));
+        Prepare(kLongerMenu, true);
+        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+        g_moment = Moment::InPlaceWritten;
+        g_edit = [menu = Menu(), at] {
+            const int file = open(menu.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(__real_pwrite(file, "EDIT!", 5, static_cast<off_t>(at)), 5);
+            close(file);
+        };
+
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        EXPECT_EQ(g_moment, Moment::None) << "the edit was never made";
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::ChangedWhileSaving) << outcome.message;
+        EXPECT_TRUE(Holds(Menu(), std::string(written).replace(at, 5, "EDIT!")));
+        EXPECT_FALSE(JournalLeft()) << "a start would put the old menu back over the edit";
+    }
+}
+
+// A menu changed since it was read is found before the save does anything:
+// no copy, journal or new file is written and taken away again, and the new
+// menu never has the menu's name, not even for a moment.
+TEST_F(EditDuringSave, AMenuChangedBeforeTheSaveIsFoundBeforeAnythingIsWritten) {
+    const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in_place" : "by_rename");
+        Prepare(handMade, inPlace);
+        const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+        EditAt(Moment::None, Editor::InPlace);
+        g_edit();
+        g_edit = nullptr;
+
+        const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        EXPECT_EQ(outcome.result, SaveOutcome::Result::MenuChanged) << outcome.message;
+        EXPECT_TRUE(Holds(Menu(), kEdited));
+        EXPECT_EQ(g_filesFlushed, 0) << "a file was written for a save that could not be made";
+        EXPECT_EQ(g_exchanges, 0);
+        EXPECT_EQ(Leftovers(), "");
+    }
+}
+
+// Told that another program wrote the menu during the save, the player is
+// also told where the menu before it was kept.
+TEST_F(EditDuringSave, AnEditAfterTheNewMenuIsInPlaceStillNamesTheCopyKept) {
+    const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
+    Prepare(handMade, false);
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    EditAt(Moment::FolderFlushed, Editor::Renaming);
+    // The folder is flushed first for the copy, then for the new menu.
+    g_edit = [edit = g_edit, flushes = 0]() mutable {
+        if (++flushes == 1) {
+            g_moment = Moment::FolderFlushed;
+            return;
+        }
+        edit();
+    };
+
+    const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+    EXPECT_EQ(g_moment, Moment::None) << "the edit was never made";
+    EXPECT_EQ(outcome.result, SaveOutcome::Result::ChangedWhileSaving) << outcome.message;
+    const std::string copy = fs::path(kMenu).concat(".bak").string();
+    EXPECT_TRUE(outcome.message.ends_with("\nThe old menu was kept as " + copy + "."))
+        << outcome.message;
+    EXPECT_TRUE(Holds(m_game.Path() / copy, handMade));
+    EXPECT_TRUE(Holds(Menu(), kEdited));
 }
 
 // Without an edit the exchange places the new menu, once, and takes the old
