@@ -543,33 +543,6 @@ TEST_F(PosixSave, AProgramThatLocksTheMenuWhileItWritesGetsItsTurn) {
     EXPECT_EQ(Journals(), "");
 }
 
-// The journals' folder never depends on the folder the program was started
-// in: a relative XDG_STATE_HOME is ignored, as the XDG rules say, for the one
-// under the home.
-TEST_F(PosixSave, ARelativeStateHomeIsIgnored) {
-    const test::TestFolder home;
-    const test::TestFolder started;
-    const fs::path wasIn = fs::current_path();
-    const char *wasHome = std::getenv("HOME");
-    const std::string homeBefore = wasHome != nullptr ? wasHome : "";
-    setenv("XDG_STATE_HOME", "state", 1);
-    setenv("HOME", home.Path().c_str(), 1);
-    fs::current_path(started.Path());
-    m_game.WriteFile(kMenu, kOldMenu);
-    fs::create_hard_link(Menu(), m_game.Path() / "shared.menu"); // a save with a journal
-
-    const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path());
-    fs::current_path(wasIn);
-    if (wasHome != nullptr) {
-        setenv("HOME", homeBefore.c_str(), 1);
-    } else {
-        unsetenv("HOME");
-    }
-    EXPECT_EQ(outcome.message, kSaved);
-    EXPECT_EQ(started.Listing(), "");
-    EXPECT_TRUE(fs::is_directory(home.Path() / ".local/state/varnholt"));
-}
-
 // Files this process writes stay below `bytes` while it lives: should a fault
 // make a save copy a huge file, that write fails instead of filling the disk.
 class FileSizeLimit {

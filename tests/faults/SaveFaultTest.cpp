@@ -784,6 +784,34 @@ protected:
     test::TestFolder m_state; // where saves in place keep their journal
 };
 
+// The journals' folder never depends on the folder the program was started
+// in: a relative XDG_STATE_HOME is ignored, as the XDG rules say, for the one
+// under the home. (Root's is ignored anyway unless it leads to root's own
+// folders.)
+TEST_F(Unprivileged, ARelativeStateHomeIsIgnored) {
+    const test::TestFolder home;
+    const test::TestFolder started;
+    const fs::path wasIn = fs::current_path();
+    const char *wasHome = std::getenv("HOME");
+    const std::string homeBefore = wasHome != nullptr ? wasHome : "";
+    setenv("XDG_STATE_HOME", "state", 1);
+    setenv("HOME", home.Path().c_str(), 1);
+    fs::current_path(started.Path());
+    fs::create_hard_link(m_game.Path() / kMenu,
+                         m_game.Path() / "shared.menu"); // a save with a journal
+
+    const SaveOutcome outcome = WriteRadioMenu(kChoices, m_game.Path());
+    fs::current_path(wasIn);
+    if (wasHome != nullptr) {
+        setenv("HOME", homeBefore.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+    EXPECT_EQ(outcome.message, kSaved);
+    EXPECT_EQ(started.Listing(), "");
+    EXPECT_TRUE(fs::is_directory(home.Path() / ".local/state/varnholt"));
+}
+
 // No new file may be made in the folder, but the menu itself may be written:
 // the save overwrites it in place.
 TEST_F(Unprivileged, SavesInPlaceWhenOnlyTheFileMayBeWritten) {
