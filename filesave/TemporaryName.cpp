@@ -1,5 +1,7 @@
 #include "TemporaryName.h"
 
+#include "CopyName.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -15,6 +17,10 @@ constexpr const char *kSuffix = ".tmp";
 constexpr int kTries = 100;
 
 } // namespace
+
+fs::path CopysTemporaryTarget(const fs::path &target) {
+    return CopyNameBeside(target, 1);
+}
 
 bool IsTemporaryNameOf(const fs::path &fileName, const fs::path &targetName) {
     const fs::path::string_type prefix = targetName.native() + fs::path(kInfix).native();

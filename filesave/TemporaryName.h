@@ -16,6 +16,12 @@ namespace varnholt {
 [[nodiscard]] bool IsTemporaryNameOf(const std::filesystem::path &fileName,
                                      const std::filesystem::path &targetName);
 
+// The temporary file of a copy being kept of `target` is named as one of the
+// first copy's (KeepCopyBeside's): one that a kill cut short is then never
+// taken for a temporary of the file itself, which may hold another program's
+// work, and is removed whatever it holds, since what it copied is still there.
+[[nodiscard]] std::filesystem::path CopysTemporaryTarget(const std::filesystem::path &target);
+
 // What one try to create a file at a temporary name came to.
 enum class NameTry {
     Made,

@@ -26,6 +26,10 @@ inline constexpr std::size_t kLargestMenu = 1024 * 1024;
 inline constexpr std::string_view kTooLarge = "the file is too large to be a radio menu";
 // Said when a save in place had been cut short but the menu holds what that
 // save could not have left, so it is not undone.
+// Told of each file found beside the menu that a save killed at the wrong
+// moment left holding what another program wrote, followed by the copy's path.
+inline constexpr std::string_view kLeftoverKeptAs =
+    "A file found beside the menu, which may hold another program's changes, was kept as ";
 inline constexpr std::string_view kJournalDropped =
     " had been cut short, but the menu was changed since, so it was kept as it is and that save "
     "was not undone.";

@@ -1,6 +1,8 @@
 #include "ReadRadioMenu.h"
 
 #include "FileInUse.h"
+#include "ForeignMenu.h"
+#include "KeepLeftoversBelow.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
 #include "MenuScript.h"
@@ -80,9 +82,10 @@ MenuChoices ParseRadioMenu(std::string_view bytes) {
     return collector.Choices();
 }
 
-LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
-    const ReadOutcome read =
-        ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
+namespace {
+
+// What the start must say of the menu as it was read.
+LoadedMenu LoadedFrom(const ReadOutcome &read) {
     const std::string name = menu_format::MenuFile().string();
     const auto unreadable = [&name, &read](const std::string &reason) {
         return LoadedMenu{{},
@@ -108,6 +111,26 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     }
     if (read.journalDropped) {
         loaded.problem = "A save of " + name + std::string(menu_format::kJournalDropped);
+    }
+    return loaded;
+}
+
+} // namespace
+
+LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
+    const ReadOutcome read =
+        ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
+    LoadedMenu loaded = LoadedFrom(read);
+    // Looked at once the menu is read, so that an interrupted save the read
+    // finished first has left only what it is going to leave. One that holds
+    // the menu as it is (a copy cut short) holds nothing of its own.
+    const auto needsCopy = [&read](std::string_view left) {
+        return left != read.bytes && IsForeignMenu(left);
+    };
+    for (const std::filesystem::path &copy : KeepLeftoversBelow(
+             gameFolder, menu_format::MenuFile(), needsCopy, menu_format::kLargestMenu)) {
+        std::string told = std::string(menu_format::kLeftoverKeptAs) + copy.string() + ".";
+        loaded.problem = loaded.problem ? *loaded.problem + "\n" + told : told;
     }
     return loaded;
 }

@@ -117,9 +117,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
                              ? std::string()
                              : "\nThe old menu was kept as " + replaced.keptCopy.string() + ".";
     for (const fs::path &leftover : replaced.keptLeftovers) {
-        keptAs += "\nA file found beside the menu, which may hold another program's changes, "
-                  "was kept as " +
-                  leftover.string() + ".";
+        keptAs += "\n" + std::string(menu_format::kLeftoverKeptAs) + leftover.string() + ".";
     }
     if (replaced.changedWhileSaving) {
         return {SaveOutcome::Result::ChangedWhileSaving,

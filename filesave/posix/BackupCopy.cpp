@@ -2,6 +2,7 @@
 
 #include "CopyName.h"
 #include "FileHandle.h"
+#include "TemporaryName.h"
 #include "posix/AccessCopy.h"
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
@@ -134,7 +135,8 @@ private:
 
 KeptCopy KeepCopyOf(const CopiedFile &copied) {
     KeptCopy copy{CopyNameBeside(copied.name, 1), false, std::nullopt};
-    NewTemporaryFile created = CreateTemporaryFile(copied.folder, copied.name);
+    NewTemporaryFile created =
+        CreateTemporaryFile(copied.folder, CopysTemporaryTarget(copied.name).native());
     if (!created.file) {
         copy.failure = Failure{std::move(created.reason), created.code};
         return copy;

@@ -104,12 +104,13 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
 void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
                    const fs::path &base, std::string_view bytes, const ReplacePolicy &policy,
                    ReplaceOutcome &outcome) {
-    const auto isOwn = [&](std::string_view left) {
-        return left.empty() || left == bytes ||
-               (policy.keepCopyFirst && !policy.keepCopyFirst(left));
+    const auto fateOf = [&](std::string_view left) {
+        const bool own =
+            left.empty() || left == bytes || (policy.keepCopyFirst && !policy.keepCopyFirst(left));
+        return own ? LeftoverFate::Remove : LeftoverFate::KeepCopy;
     };
     for (const std::string &copy :
-         RemoveLeftoverTemporaries(folder, name, isOwn, policy.largestFile)) {
+         ClearLeftoverTemporaries(folder, name, fateOf, policy.largestFile)) {
         outcome.keptLeftovers.push_back(ShownPath(reached.parent_path() / copy, base));
     }
 }

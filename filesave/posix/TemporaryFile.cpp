@@ -137,17 +137,19 @@ bool CannotExchange(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-std::vector<std::string> RemoveLeftoverTemporaries(int folder, const std::string &target,
-                                                   const LeftoverTest &isOwn, std::size_t largest) {
+std::vector<std::string> ClearLeftoverTemporaries(int folder, const std::string &target,
+                                                  const LeftoverTest &fateOf, std::size_t largest) {
     std::vector<std::string> kept;
     const std::optional<std::vector<std::string>> names = NamesIn(folder);
     if (!names) {
         return kept;
     }
     const std::filesystem::path targetName = target;
+    const std::filesystem::path copyName = CopysTemporaryTarget(targetName);
     for (const std::string &name : *names) {
+        const bool cutCopy = IsTemporaryNameOf(name, copyName);
         struct stat seen {};
-        if (!IsTemporaryNameOf(name, targetName) ||
+        if ((!cutCopy && !IsTemporaryNameOf(name, targetName)) ||
             fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(seen.st_mode)) {
             continue;
@@ -165,10 +167,14 @@ std::vector<std::string> RemoveLeftoverTemporaries(int folder, const std::string
         // One that cannot be read whole can be neither told apart nor kept:
         // it stays for the player to find.
         std::string bytes;
-        if (ReadWhole(file.Get(), largest, bytes) != ReadResult::Read) {
+        if (!cutCopy && ReadWhole(file.Get(), largest, bytes) != ReadResult::Read) {
             continue;
         }
-        if (!isOwn(bytes)) {
+        const LeftoverFate fate = cutCopy ? LeftoverFate::Remove : fateOf(bytes);
+        if (fate == LeftoverFate::Leave) {
+            continue;
+        }
+        if (fate == LeftoverFate::KeepCopy) {
             const KeptCopy copy = KeepCopyOf({folder, target, file.Get(), status, bytes});
             if (copy.failure) {
                 continue;

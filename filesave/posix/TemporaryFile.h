@@ -73,21 +73,29 @@ struct NewTemporaryFile {
 // through FUSE answers EINVAL), so that the file must be made another way.
 [[nodiscard]] bool NeitherLinkNorExclusiveRename(int error);
 
-// Says from a leftover temporary file's bytes whether it is a save's own, and
-// so holds nobody's work.
-using LeftoverTest = std::function<bool(std::string_view bytes)>;
+// What becomes of a leftover temporary file, told from its bytes.
+enum class LeftoverFate {
+    // A save's own, which holds nobody's work: removed.
+    Remove,
+    // May hold another program's work: kept as a copy of the file
+    // (KeepCopyOf), then removed.
+    KeepCopy,
+    // Left where it is, for a later look.
+    Leave,
+};
+using LeftoverTest = std::function<LeftoverFate(std::string_view bytes)>;
 
-// Clears away the temporary files that interrupted saves of `target` left in
-// `folder`: regular files whose names have exactly that form, and only those
-// that no live save holds locked. Each is looked at before it is opened, so
-// that nothing else of that name (a FIFO, a device, a link) is ever opened.
-// One that `isOwn` says is a save's own is removed; any other is first kept
-// as a copy of the file (KeepCopyOf), and stays where it is when it cannot
-// be, or cannot be read whole within `largest` bytes. The names of the copies
+// Deals with the temporary files that interrupted saves of `target` left in
+// `folder` as `fateOf` says: regular files whose names have exactly that
+// form, and only those that no live save holds locked. Each is looked at
+// before it is opened, so that nothing else of that name (a FIFO, a device, a
+// link) is ever opened. One that cannot be kept, or cannot be read whole
+// within `largest` bytes, stays where it is. The temporaries of copies cut
+// short (CopysTemporaryTarget) go whatever they hold. The names of the copies
 // kept.
-[[nodiscard]] std::vector<std::string> RemoveLeftoverTemporaries(int folder,
-                                                                 const std::string &target,
-                                                                 const LeftoverTest &isOwn,
-                                                                 std::size_t largest);
+[[nodiscard]] std::vector<std::string> ClearLeftoverTemporaries(int folder,
+                                                                const std::string &target,
+                                                                const LeftoverTest &fateOf,
+                                                                std::size_t largest);
 
 } // namespace varnholt

@@ -3,6 +3,7 @@
 #include "CopyName.h"
 #include "FileHandle.h"
 #include "KeepCopy.h"
+#include "TemporaryName.h"
 #include "windows/TemporaryFile.h"
 #include "windows/WindowsErrorText.h"
 #include "windows/WriteNewFile.h"
@@ -151,7 +152,7 @@ private:
 // keeps it as the copy (KeepCopyBeside).
 KeptCopy WriteBackupCopy(const fs::path &file, std::string_view bytes) {
     KeptCopy copy{CopyNameBeside(file, 1), false, std::nullopt};
-    NewTemporaryFile created = CreateTemporaryFile(file);
+    NewTemporaryFile created = CreateTemporaryFile(CopysTemporaryTarget(file));
     if (!created.file) {
         copy.failure = std::move(created.failure);
         return copy;

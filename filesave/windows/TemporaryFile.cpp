@@ -103,11 +103,13 @@ NewTemporaryFile CreateTemporaryFile(const fs::path &target) {
 void RemoveLeftoverTemporaries(const fs::path &target) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const fs::path targetName = target.filename();
+    const fs::path copyName = CopysTemporaryTarget(targetName);
     std::error_code error;
     for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
         std::error_code ignored;
-        if (IsTemporaryNameOf(it->path().filename(), targetName) &&
+        const fs::path name = it->path().filename();
+        if ((IsTemporaryNameOf(name, targetName) || IsTemporaryNameOf(name, copyName)) &&
             it->symlink_status(ignored).type() == fs::file_type::regular) {
             RemoveIfNobodyHasItOpen(it->path());
         }

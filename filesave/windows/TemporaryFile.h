@@ -47,13 +47,13 @@ struct NewTemporaryFile {
 [[nodiscard]] NewTemporaryFile CreateTemporaryFile(const std::filesystem::path &target);
 
 // Removes the temporary files that interrupted saves of `target` left beside
-// it: regular files whose names have exactly that form, and only those that
-// nobody has open, as a save still running has its own. Each is looked at
-// before it is opened, and opened without following a link. Failures are
-// ignored; the next save tries again. Unlike POSIX's, these are removed
-// whatever they hold: ReplaceFileW is given no backup name and no save here
-// exchanges names with the menu, so a leftover is only ever a new menu or a
-// copy this program was writing, never what another program wrote to the menu.
+// it: regular files whose names have exactly that form, or that of a copy's
+// temporary (CopysTemporaryTarget), and only those that nobody has open, as a save still running
+// has its own. Each is looked at before it is opened, and opened without following a link. Failures
+// are ignored; the next save tries again. Unlike POSIX's, these are removed whatever they hold:
+// ReplaceFileW is given no backup name and no save here exchanges names with the menu, so a
+// leftover is only ever a new menu or a copy this program was writing, never what another program
+// wrote to the menu.
 void RemoveLeftoverTemporaries(const std::filesystem::path &target);
 
 } // namespace varnholt

@@ -150,9 +150,9 @@ TEST_F(PosixSave, TheCleanUpSparesATemporaryFileThatALiveSaveHolds) {
 // A save killed between exchanging the menu for its new file and exchanging
 // them back leaves under the temporary name what an editor wrote in that
 // moment, and a save of the player's own bytes is never what is there. The
-// next save keeps it through the copies' loop (an earlier copy of the same
-// bytes counts, another takes the next number), says where, and only then
-// removes it.
+// next start, or the next save where it appeared after the start, keeps it
+// through the copies' loop (an earlier copy of the same bytes counts, another
+// takes the next number), says where, and only then removes it.
 TEST_F(PosixSave, KeepsWhatAnotherProgramLeftUnderATemporaryName) {
     const fs::path ui = fs::path("base") / "mp" / "ui";
     const fs::path leftover = ui / "ingame_radio.menu.varnholt-9.tmp";
@@ -160,45 +160,122 @@ TEST_F(PosixSave, KeepsWhatAnotherProgramLeftUnderATemporaryName) {
     const std::string handMade = "menuDef { name radio }\r\n";
     const fs::path bak = fs::path(kMenu) += ".bak";
     const fs::path secondBak = fs::path(kMenu) += ".2.bak";
+    const auto keptAs = [](const fs::path &copy) {
+        return std::string(menu_format::kLeftoverKeptAs) + copy.string() + ".";
+    };
+    const auto oldKeptAs = [](const fs::path &copy) {
+        return "\nThe old menu was kept as " + copy.string() + ".";
+    };
     const struct {
         const char *name;
         std::optional<std::string> menu;
         std::optional<std::string> earlierCopy; // at .bak
-        std::string told;
-        fs::path copy;
+        // The leftover's copy, and what the OK says of the old menu, when the
+        // leftover is found at the start, and when only at the OK.
+        fs::path copyAtStart;
+        std::string toldAtStart;
+        fs::path copyAtOk;
+        std::string toldAtOk;
     } cases[] = {
-        {"no_copy_yet", RenderRadioMenu(MenuChoices{}), std::nullopt, "", bak},
-        {"same_bytes_kept_already", RenderRadioMenu(MenuChoices{}), editors, "", bak},
-        {"another_copy_there", RenderRadioMenu(MenuChoices{}), "an older copy", "", secondBak},
-        {"no_menu_yet", std::nullopt, std::nullopt, "", bak},
-        {"hand_made_menu_kept_too", handMade, std::nullopt,
-         "\nThe old menu was kept as " + bak.string() + ".", secondBak},
+        {"no_copy_yet", RenderRadioMenu(MenuChoices{}), std::nullopt, bak, "", bak, ""},
+        {"same_bytes_kept_already", RenderRadioMenu(MenuChoices{}), editors, bak, "", bak, ""},
+        {"another_copy_there", RenderRadioMenu(MenuChoices{}), "an older copy", secondBak, "",
+         secondBak, ""},
+        {"no_menu_yet", std::nullopt, std::nullopt, bak, "", bak, ""},
+        {"hand_made_menu_kept_too", handMade, std::nullopt, bak, oldKeptAs(secondBak), secondBak,
+         oldKeptAs(bak)},
     };
+    for (const auto &c : cases) {
+        for (const bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (atStart ? ", found at the start" : ", at the OK"));
+            test::TestFolder game;
+            game.AddGameExecutable();
+            if (c.menu) {
+                game.WriteFile(kMenu, *c.menu);
+            } else {
+                fs::create_directories(game.Path() / ui);
+            }
+            if (c.earlierCopy) {
+                game.WriteFile(bak, *c.earlierCopy);
+            }
+            if (atStart) {
+                game.WriteFile(leftover, editors);
+            }
+            const LoadedMenu start = ReadRadioMenu(game.Path());
+            if (atStart) {
+                EXPECT_EQ(start.problem, keptAs(c.copyAtStart));
+                EXPECT_FALSE(fs::exists(game.Path() / leftover));
+            } else {
+                EXPECT_EQ(start.problem, std::nullopt);
+                game.WriteFile(leftover, editors);
+            }
+
+            const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
+            EXPECT_EQ(ok.result, SaveOutcome::Result::Saved);
+            EXPECT_EQ(ok.message,
+                      atStart ? std::string(kSaved) + c.toldAtStart
+                              : std::string(kSaved) + c.toldAtOk + "\n" + keptAs(c.copyAtOk));
+            EXPECT_EQ(test::ReadBytes(game.Path() / (atStart ? c.copyAtStart : c.copyAtOk)),
+                      editors);
+            EXPECT_FALSE(fs::exists(game.Path() / leftover));
+            EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(kChoices));
+        }
+    }
+}
+
+// The start keeps only what may be another program's work: a leftover that is
+// empty, holds a menu of this program's or the menu as it stands (a copy cut
+// short), or that a save still running holds, stays for the saves to deal
+// with, and the start says nothing of it.
+TEST_F(PosixSave, TheStartKeepsOnlyALeftoverThatMayBeAnotherProgramsWork) {
+    const std::string handMade = "menuDef { name radio }\r\n";
+    const struct {
+        const char *name;
+        std::string menu;
+        std::string left;
+        bool held;
+    } cases[] = {
+        {"empty", handMade, "", false},
+        {"this_programs_menu", handMade, RenderRadioMenu(kChoices), false},
+        {"the_menu_as_it_stands", handMade, handMade, false},
+        {"held_by_a_live_save", RenderRadioMenu(MenuChoices{}), handMade, true},
+    };
+    const fs::path leftover = fs::path(kMenu).parent_path() / "ingame_radio.menu.varnholt-4.tmp";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         test::TestFolder game;
         game.AddGameExecutable();
-        if (c.menu) {
-            game.WriteFile(kMenu, *c.menu);
-        } else {
-            fs::create_directories(game.Path() / ui);
-        }
-        game.WriteFile(leftover, editors);
-        if (c.earlierCopy) {
-            game.WriteFile(bak, *c.earlierCopy);
-        }
-        const LoadedMenu start = ReadRadioMenu(game.Path());
+        game.WriteFile(kMenu, c.menu);
+        game.WriteFile(leftover, c.left);
+        const int holder = open((game.Path() / leftover).c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_TRUE(!c.held || flock(holder, LOCK_EX) == 0);
+        const std::string before = game.Snapshot();
 
-        const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
-        EXPECT_EQ(ok.result, SaveOutcome::Result::Saved);
-        EXPECT_EQ(ok.message, std::string(kSaved) + c.told +
-                                  "\nA file found beside the menu, which may hold another "
-                                  "program's changes, was kept as " +
-                                  c.copy.string() + ".");
-        EXPECT_EQ(test::ReadBytes(game.Path() / c.copy), editors);
-        EXPECT_FALSE(fs::exists(game.Path() / leftover));
-        EXPECT_EQ(test::ReadBytes(game.Path() / kMenu), RenderRadioMenu(kChoices));
+        EXPECT_EQ(ReadRadioMenu(game.Path()).problem, std::nullopt);
+        EXPECT_EQ(game.Snapshot(), before);
+        close(holder);
     }
+}
+
+// A save killed while it wrote the copy of a hand-made menu leaves that copy
+// cut short under a temporary name of the first copy's: the menu it copied is
+// still there, so the next save removes it without keeping it or speaking of
+// it, and makes its own copy at the first free number.
+TEST_F(PosixSave, ACopyCutShortIsRemovedWithoutAWord) {
+    const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
+    const fs::path cut = fs::path(kMenu).parent_path() / "ingame_radio.menu.bak.varnholt-7.tmp";
+    m_game.WriteFile(kMenu, handMade);
+    m_game.WriteFile(cut, handMade.substr(0, 10));
+
+    const LoadedMenu start = ReadRadioMenu(m_game.Path());
+    EXPECT_EQ(start.problem, std::nullopt);
+    const SaveOutcome ok = WriteRadioMenu(kChoices, m_game.Path(), start.file);
+    const fs::path bak = fs::path(kMenu) += ".bak";
+    EXPECT_EQ(ok.message, std::string(kSaved) + "\nThe old menu was kept as " + bak.string() + ".");
+    EXPECT_EQ(test::ReadBytes(m_game.Path() / bak), handMade);
+    EXPECT_EQ(m_game.Listing().find(".tmp"), std::string::npos) << m_game.Listing();
+    EXPECT_FALSE(fs::exists(m_game.Path() / (fs::path(kMenu) += ".2.bak")));
 }
 
 // Only a leftover that is provably a save's own is removed outright: one that
