@@ -258,26 +258,6 @@ TEST_F(PosixSave, TheStartKeepsOnlyALeftoverThatMayBeAnotherProgramsWork) {
     }
 }
 
-// A save killed while it wrote the copy of a hand-made menu leaves that copy
-// cut short under a temporary name of the first copy's: the menu it copied is
-// still there, so the next save removes it without keeping it or speaking of
-// it, and makes its own copy at the first free number.
-TEST_F(PosixSave, ACopyCutShortIsRemovedWithoutAWord) {
-    const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
-    const fs::path cut = fs::path(kMenu).parent_path() / "ingame_radio.menu.bak.varnholt-7.tmp";
-    m_game.WriteFile(kMenu, handMade);
-    m_game.WriteFile(cut, handMade.substr(0, 10));
-
-    const LoadedMenu start = ReadRadioMenu(m_game.Path());
-    EXPECT_EQ(start.problem, std::nullopt);
-    const SaveOutcome ok = WriteRadioMenu(kChoices, m_game.Path(), start.file);
-    const fs::path bak = fs::path(kMenu) += ".bak";
-    EXPECT_EQ(ok.message, std::string(kSaved) + "\nThe old menu was kept as " + bak.string() + ".");
-    EXPECT_EQ(test::ReadBytes(m_game.Path() / bak), handMade);
-    EXPECT_EQ(m_game.Listing().find(".tmp"), std::string::npos) << m_game.Listing();
-    EXPECT_FALSE(fs::exists(m_game.Path() / (fs::path(kMenu) += ".2.bak")));
-}
-
 // Only a leftover that is provably a save's own is removed outright: one that
 // is empty, holds exactly the bytes just placed, or holds what the policy says
 // needs no copy. Any other is removed only once a copy of it is kept; one that

@@ -399,6 +399,28 @@ TEST(WriteRadioMenu, RemovesOnlyItsOwnLeftovers) {
     EXPECT_EQ(game.Listing(), expected);
 }
 
+// A save killed while it wrote the copy of a hand-made menu leaves that copy
+// cut short under a temporary name of the first copy's: the menu it copied is
+// still there, so the next save removes it without keeping it or speaking of
+// it, and makes its own copy at the first free number.
+TEST(WriteRadioMenu, ACopyCutShortIsRemovedWithoutAWord) {
+    const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
+    const fs::path cut = fs::path(kMenu).parent_path() / "ingame_radio.menu.bak.varnholt-7.tmp";
+    test::TestFolder game;
+    game.AddGameExecutable();
+    game.WriteFile(kMenu, handMade);
+    game.WriteFile(cut, handMade.substr(0, 10));
+
+    const LoadedMenu start = ReadRadioMenu(game.Path());
+    EXPECT_EQ(start.problem, std::nullopt);
+    const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
+    const fs::path bak = fs::path(kMenu) += ".bak";
+    EXPECT_EQ(ok.message, std::string(kSaved) + "\nThe old menu was kept as " + bak.string() + ".");
+    EXPECT_EQ(test::ReadBytes(game.Path() / bak), handMade);
+    EXPECT_EQ(game.Listing().find(".tmp"), std::string::npos) << game.Listing();
+    EXPECT_FALSE(fs::exists(game.Path() / (fs::path(kMenu) += ".2.bak")));
+}
+
 // A save told what the menu was when the window read it replaces only that.
 // Anything since (another window's save, an editor's, a menu removed or put
 // there) stops it before it writes anything, with what it found; a save told
