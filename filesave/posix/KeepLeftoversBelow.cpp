@@ -20,8 +20,8 @@ std::vector<std::filesystem::path> KeepLeftoversBelow(const std::filesystem::pat
     const auto fateOf = [&needsCopy](std::string_view left) {
         return !left.empty() && needsCopy(left) ? LeftoverFate::KeepCopy : LeftoverFate::Leave;
     };
-    for (const std::string &copy :
-         ClearLeftoverTemporaries(walked.folder.Get(), walked.name, fateOf, largest)) {
+    for (const std::string &copy : ClearLeftoverTemporaries(walked.folder.Get(), walked.name,
+                                                            fateOf, LeftoverFate::Leave, largest)) {
         kept.push_back(ShownPath(walked.reached.parent_path() / copy, base));
     }
     return kept;

@@ -110,7 +110,7 @@ void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
         return own ? LeftoverFate::Remove : LeftoverFate::KeepCopy;
     };
     for (const std::string &copy :
-         ClearLeftoverTemporaries(folder, name, fateOf, policy.largestFile)) {
+         ClearLeftoverTemporaries(folder, name, fateOf, LeftoverFate::Remove, policy.largestFile)) {
         outcome.keptLeftovers.push_back(ShownPath(reached.parent_path() / copy, base));
     }
 }

@@ -138,7 +138,8 @@ bool CannotExchange(int error) {
 }
 
 std::vector<std::string> ClearLeftoverTemporaries(int folder, const std::string &target,
-                                                  const LeftoverTest &fateOf, std::size_t largest) {
+                                                  const LeftoverTest &fateOf,
+                                                  LeftoverFate cutCopies, std::size_t largest) {
     std::vector<std::string> kept;
     const std::optional<std::vector<std::string>> names = NamesIn(folder);
     if (!names) {
@@ -170,7 +171,7 @@ std::vector<std::string> ClearLeftoverTemporaries(int folder, const std::string 
         if (!cutCopy && ReadWhole(file.Get(), largest, bytes) != ReadResult::Read) {
             continue;
         }
-        const LeftoverFate fate = cutCopy ? LeftoverFate::Remove : fateOf(bytes);
+        const LeftoverFate fate = cutCopy ? cutCopies : fateOf(bytes);
         if (fate == LeftoverFate::Leave) {
             continue;
         }

@@ -91,11 +91,11 @@ using LeftoverTest = std::function<LeftoverFate(std::string_view bytes)>;
 // before it is opened, so that nothing else of that name (a FIFO, a device, a
 // link) is ever opened. One that cannot be kept, or cannot be read whole
 // within `largest` bytes, stays where it is. The temporaries of copies cut
-// short (CopysTemporaryTarget) go whatever they hold. The names of the copies
-// kept.
-[[nodiscard]] std::vector<std::string> ClearLeftoverTemporaries(int folder,
-                                                                const std::string &target,
-                                                                const LeftoverTest &fateOf,
-                                                                std::size_t largest);
+// short (CopysTemporaryTarget) are never read: what they copied is still
+// there, and `cutCopies` is their fate, Remove or Leave. The names of the
+// copies kept.
+[[nodiscard]] std::vector<std::string>
+ClearLeftoverTemporaries(int folder, const std::string &target, const LeftoverTest &fateOf,
+                         LeftoverFate cutCopies, std::size_t largest);
 
 } // namespace varnholt

@@ -224,8 +224,8 @@ TEST_F(PosixSave, KeepsWhatAnotherProgramLeftUnderATemporaryName) {
 }
 
 // The start keeps only what may be another program's work: a leftover that is
-// empty, holds a menu of this program's or the menu as it stands (a copy cut
-// short), or that a save still running holds, stays for the saves to deal
+// empty, holds a menu of this program's or the menu as it stands, a copy cut
+// short, or one that a save still running holds, stays for the saves to deal
 // with, and the start says nothing of it.
 TEST_F(PosixSave, TheStartKeepsOnlyALeftoverThatMayBeAnotherProgramsWork) {
     const std::string handMade = "menuDef { name radio }\r\n";
@@ -234,15 +234,18 @@ TEST_F(PosixSave, TheStartKeepsOnlyALeftoverThatMayBeAnotherProgramsWork) {
         std::string menu;
         std::string left;
         bool held;
+        const char *leftName = "ingame_radio.menu.varnholt-4.tmp";
     } cases[] = {
         {"empty", handMade, "", false},
         {"this_programs_menu", handMade, RenderRadioMenu(kChoices), false},
         {"the_menu_as_it_stands", handMade, handMade, false},
         {"held_by_a_live_save", RenderRadioMenu(MenuChoices{}), handMade, true},
+        {"a_copy_cut_short", handMade, handMade.substr(0, 10), false,
+         "ingame_radio.menu.bak.varnholt-4.tmp"},
     };
-    const fs::path leftover = fs::path(kMenu).parent_path() / "ingame_radio.menu.varnholt-4.tmp";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const fs::path leftover = fs::path(kMenu).parent_path() / c.leftName;
         test::TestFolder game;
         game.AddGameExecutable();
         game.WriteFile(kMenu, c.menu);
@@ -256,6 +259,28 @@ TEST_F(PosixSave, TheStartKeepsOnlyALeftoverThatMayBeAnotherProgramsWork) {
         EXPECT_EQ(game.Snapshot(), before);
         close(holder);
     }
+}
+
+// A start that both undoes a save cut short and keeps a leftover says both.
+TEST_F(PosixSave, AStartThatDidSeveralThingsSaysEach) {
+    const std::string oldMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false});
+    const std::string newMenu = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {3, 0, 64, 1, 0, 0, 0, 0, 0, 7}, true});
+    std::string torn = oldMenu;
+    torn.replace(0, 4096, newMenu.substr(0, 4096));
+    ASSERT_NE(torn, oldMenu) << "the premise: torn";
+    m_game.WriteFile(kMenu, oldMenu);
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), oldMenu, newMenu), std::nullopt);
+    WriteBytesTo(Menu(), torn);
+    m_game.WriteFile(fs::path(kMenu).parent_path() / "ingame_radio.menu.varnholt-3.tmp",
+                     "// another program's\n");
+
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem,
+              "A save of " + kMenu.string() +
+                  " was cut short and left it damaged, so the menu it replaced was put back.\n" +
+                  std::string(menu_format::kLeftoverKeptAs) + (fs::path(kMenu) += ".bak").string() +
+                  ".");
 }
 
 // Only a leftover that is provably a save's own is removed outright: one that

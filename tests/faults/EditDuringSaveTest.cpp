@@ -24,6 +24,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -40,10 +41,13 @@ enum class Moment {
     // the save in place is about to cut the menu to length, or, with nothing
     // to cut, to flush it
     BeforeCut,
+    CopyFlushed, // the temporary file of a copy being kept is flushed
 };
 
 Moment g_moment = Moment::None;
 std::function<void()> g_edit;
+// The file whose flush made the moment come, while its edit runs.
+int g_flushing = -1;
 // Set: the file system cannot exchange names, as FAT and FUSE drives.
 bool g_refuseExchange = false;
 // The exchanges asked for, undone ones included.
@@ -101,8 +105,11 @@ extern "C" int __wrap_fsync(int descriptor) {
     if (result == 0 && fstat(descriptor, &entry) == 0) {
         const std::string path = PathOf(descriptor);
         g_filesFlushed += S_ISDIR(entry.st_mode) ? 0 : 1;
+        g_flushing = descriptor;
         if (S_ISDIR(entry.st_mode) && path.ends_with("/base/mp/ui")) {
             At(Moment::FolderFlushed);
+        } else if (path.find(".bak.varnholt-") != std::string::npos) {
+            At(Moment::CopyFlushed);
         } else if (path.find(".varnholt-") != std::string::npos) {
             At(Moment::NewFileFlushed);
         } else if (path.find(".journal") != std::string::npos) {
@@ -520,6 +527,40 @@ TEST_F(EditDuringSave, AnEditAfterTheNewMenuIsInPlaceStillNamesTheCopyKept) {
         << outcome.message;
     EXPECT_TRUE(Holds(m_game.Path() / copy, handMade));
     EXPECT_TRUE(Holds(Menu(), kEdited));
+}
+
+// A save of a hand-made menu killed while it wrote the copy leaves the copy
+// cut short (here half of it, as a kill in the middle of the write leaves
+// it): the next start says nothing of it, and the next save removes it and
+// keeps its own copy at the first number.
+TEST_F(EditDuringSave, ASaveKilledWhileItWroteTheCopyLeavesNothingToSpeakOf) {
+    const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
+    Prepare(handMade, false);
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    const pid_t save = fork();
+    ASSERT_NE(save, -1);
+    if (save == 0) {
+        g_moment = Moment::CopyFlushed;
+        g_edit = [half = handMade.size() / 2] {
+            (void)__real_ftruncate(g_flushing, static_cast<off_t>(half));
+            _exit(0);
+        };
+        (void)WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(save, &status, 0), save);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "no copy was written under a temporary name of the copy's";
+    ASSERT_NE(Leftovers(), "") << "the premise: the cut copy is left";
+
+    const LoadedMenu start = ReadRadioMenu(m_game.Path());
+    EXPECT_EQ(start.problem, std::nullopt);
+    const SaveOutcome ok = WriteRadioMenu(kChoices, m_game.Path(), start.file);
+    const std::string copy = fs::path(kMenu).concat(".bak").string();
+    EXPECT_EQ(ok.message, "Radio Menu is now changed\nThe old menu was kept as " + copy + ".");
+    EXPECT_EQ(Leftovers(), "ingame_radio.menu.bak ");
+    EXPECT_TRUE(Holds(m_game.Path() / copy, handMade));
 }
 
 // Without an edit the exchange places the new menu, once, and takes the old
