@@ -26,6 +26,10 @@ struct ReplacePolicy {
     // is the outcome's copyFailure (whether it needs a copy cannot be told);
     // unset, its failure.
     NeedsCopyTest keepCopyFirst;
+    // Asked instead about a leftover's bytes (see ReplaceFileBelow), where
+    // what needs no copy differs from the file's own rule. Unset:
+    // keepCopyFirst.
+    NeedsCopyTest leftoverNeedsCopy;
     // A file larger than this is neither replaced nor copied, nor read to the
     // end to decide: it cannot be one the caller wrote.
     std::size_t largestFile = 1024 * 1024;
@@ -100,9 +104,9 @@ struct ReplaceOutcome {
 // holds (on POSIX locked, on Windows open). On POSIX, where the file's place
 // is taken by exchanging names, one may hold what another program wrote in
 // the moment of the exchange: only one that is empty, holds exactly the new
-// bytes, or holds what the policy's keepCopyFirst says needs no copy is
-// removed, and any other is kept as a copy first (keptLeftovers), or else left
-// where it is.
+// bytes, or holds what the policy's leftoverNeedsCopy (or else
+// keepCopyFirst) says needs no copy is removed, and any other is kept as a copy first
+// (keptLeftovers), or else left where it is.
 [[nodiscard]] ReplaceOutcome ReplaceFileBelow(const std::filesystem::path &base,
                                               const std::filesystem::path &relative,
                                               std::string_view bytes, const ReplacePolicy &policy);

@@ -11,4 +11,11 @@ namespace varnholt {
 // not empty and not such a menu of this program's.
 [[nodiscard]] bool IsForeignMenu(std::string_view bytes);
 
+// A file that a save killed midway left under a temporary name that may hold
+// another program's work: foreign, and not the start of a menu this program
+// writes cut short at a page. A save killed while it writes its new menu
+// leaves such a start, and the kernel stops a write only between pages; what
+// another program left there (the menu as it was, with its edit) is neither.
+[[nodiscard]] bool IsForeignLeftover(std::string_view bytes);
+
 } // namespace varnholt

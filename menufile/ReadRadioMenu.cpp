@@ -125,7 +125,7 @@ LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
     // finished first has left only what it is going to leave. One that holds
     // the menu as it is (a copy cut short) holds nothing of its own.
     const auto needsCopy = [&read](std::string_view left) {
-        return left != read.bytes && IsForeignMenu(left);
+        return left != read.bytes && IsForeignLeftover(left);
     };
     for (const std::filesystem::path &copy : KeepLeftoversBelow(
              gameFolder, menu_format::MenuFile(), needsCopy, menu_format::kLargestMenu)) {

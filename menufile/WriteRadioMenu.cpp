@@ -98,6 +98,7 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
     const ReplaceOutcome replaced =
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
+                                       .leftoverNeedsCopy = IsForeignLeftover,
                                        .largestFile = menu_format::kLargestMenu,
                                        .foldersThatExisted = existed,
                                        .expected = expected});

@@ -99,14 +99,15 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
 // before its rename the bytes it was saving, which need no copy; but a save
 // killed between exchanging names and exchanging them back leaves what
 // another program wrote in that moment. So only a leftover that is empty,
-// holds exactly the new bytes, or holds what the policy says needs no copy is
-// removed; any other is kept as a copy, which the outcome names.
+// holds exactly the new bytes, or holds what the policy says needs no copy of
+// a leftover is removed; any other is kept as a copy, which the outcome names.
 void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
                    const fs::path &base, std::string_view bytes, const ReplacePolicy &policy,
                    ReplaceOutcome &outcome) {
+    const NeedsCopyTest &needsCopy =
+        policy.leftoverNeedsCopy ? policy.leftoverNeedsCopy : policy.keepCopyFirst;
     const auto fateOf = [&](std::string_view left) {
-        const bool own =
-            left.empty() || left == bytes || (policy.keepCopyFirst && !policy.keepCopyFirst(left));
+        const bool own = left.empty() || left == bytes || (needsCopy && !needsCopy(left));
         return own ? LeftoverFate::Remove : LeftoverFate::KeepCopy;
     };
     for (const std::string &copy :

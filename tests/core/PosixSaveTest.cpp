@@ -223,6 +223,58 @@ TEST_F(PosixSave, KeepsWhatAnotherProgramLeftUnderATemporaryName) {
     }
 }
 
+// A save killed while it wrote its new menu leaves the first pages of it under
+// the temporary name (a kill stops a write between pages): the next start and
+// the next save remove that without a word. The same length of anything else
+// is kept, as is a cut at any other length.
+TEST_F(PosixSave, TheFirstPagesOfANewMenuAreTheSavesOwn) {
+    const std::string withPanel = RenderRadioMenu(
+        MenuChoices{CatalogueKind::VoiceManager, {9, 2, 13, 4, 25, 6, 17, 8, 9, 30}, false});
+    const std::string plain =
+        RenderRadioMenu(MenuChoices{CatalogueKind::Default, {5, 4, 3, 2, 1, 0, 7, 8, 9, 10}, true});
+    ASSERT_GT(withPanel.size(), 4096u);
+    ASSERT_GT(plain.size(), 4096u);
+    std::string changed = plain.substr(0, 4096);
+    changed[4000] = changed[4000] == 'x' ? 'y' : 'x';
+    const struct {
+        const char *name;
+        std::string left;
+        bool kept;
+    } cases[] = {
+        {"one_page_of_a_menu", plain.substr(0, 4096), false},
+        {"one_page_of_a_menu_with_the_panel", withPanel.substr(0, 4096), false},
+        {"one_page_with_a_byte_changed", changed, true},
+        {"a_menu_cut_elsewhere", plain.substr(0, 4095), true},
+        {"a_page_of_anything_else", std::string(4096, 'x'), true},
+    };
+    const fs::path leftover = fs::path(kMenu).parent_path() / "ingame_radio.menu.varnholt-5.tmp";
+    const fs::path copy = fs::path(kMenu) += ".bak";
+    for (const auto &c : cases) {
+        for (const bool atStart : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (atStart ? ", at the start" : ", at the OK"));
+            test::TestFolder game;
+            game.AddGameExecutable();
+            game.WriteFile(kMenu, kOldMenu);
+            if (atStart) {
+                game.WriteFile(leftover, c.left);
+            }
+            const LoadedMenu start = ReadRadioMenu(game.Path());
+            if (!atStart) {
+                game.WriteFile(leftover, c.left);
+            }
+            const SaveOutcome ok = WriteRadioMenu(kChoices, game.Path(), start.file);
+            const std::string told =
+                std::string(menu_format::kLeftoverKeptAs) + copy.string() + ".";
+            EXPECT_EQ(start.problem,
+                      c.kept && atStart ? std::optional<std::string>(told) : std::nullopt);
+            EXPECT_EQ(ok.message,
+                      std::string(kSaved) + (c.kept && !atStart ? "\n" + told : std::string()));
+            EXPECT_EQ(fs::exists(game.Path() / copy), c.kept);
+            EXPECT_FALSE(fs::exists(game.Path() / leftover));
+        }
+    }
+}
+
 // The start keeps only what may be another program's work: a leftover that is
 // empty, holds a menu of this program's or the menu as it stands, a copy cut
 // short, or one that a save still running holds, stays for the saves to deal
