@@ -2,9 +2,12 @@
 // exact moment of a save where it would be lost unseen: after the new file is
 // flushed, just before the exchange, while the journal of a save in place is
 // written, between that save's write and its truncate, and once the
-// new menu is on disk. The program is linked with the C library's fsync,
+// new menu is on disk; and a save killed (its process ends) while it writes a
+// copy, or after such an edit before it can undo its exchange. The program is
+// linked with the C library's fsync,
 // ftruncate, linkat, pwrite and renameat2 wrapped (-Wl,--wrap): a wrapper makes the
 // edit at the moment a test names and passes every call through.
+#include "MenuFormat.h"
 #include "MenuScript.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
@@ -41,7 +44,8 @@ enum class Moment {
     // the save in place is about to cut the menu to length, or, with nothing
     // to cut, to flush it
     BeforeCut,
-    CopyFlushed, // the temporary file of a copy being kept is flushed
+    CopyFlushed,    // the temporary file of a copy being kept is flushed
+    BeforeSwapBack, // a second exchange, which undoes the first, is about to run
 };
 
 Moment g_moment = Moment::None;
@@ -154,7 +158,12 @@ extern "C" int __wrap_renameat2(int fromFolder, const char *from, int toFolder, 
             return -1;
         }
         ++g_exchanges;
+        // Armed only by what an earlier exchange did.
+        const bool swapBack = g_moment == Moment::BeforeSwapBack;
         At(Moment::BeforeExchange);
+        if (swapBack) {
+            At(Moment::BeforeSwapBack);
+        }
     }
     return __real_renameat2(fromFolder, from, toFolder, to, flags);
 }
@@ -561,6 +570,41 @@ TEST_F(EditDuringSave, ASaveKilledWhileItWroteTheCopyLeavesNothingToSpeakOf) {
     EXPECT_EQ(ok.message, "Radio Menu is now changed\nThe old menu was kept as " + copy + ".");
     EXPECT_EQ(Leftovers(), "ingame_radio.menu.bak ");
     EXPECT_TRUE(Holds(m_game.Path() / copy, handMade));
+}
+
+// The double fault: an editor writes the menu in the moment of the exchange,
+// and the save is killed before it can give the editor's file its name back.
+// What the editor wrote is left under the temporary name; the next start keeps
+// it as a numbered copy and says where, and the next save leaves it there.
+TEST_F(EditDuringSave, AnEditThenAKillBeforeTheSwapBackKeepsTheEditorsBytes) {
+    Prepare(kOldMenu, false);
+    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    const pid_t save = fork();
+    ASSERT_NE(save, -1);
+    if (save == 0) {
+        EditAt(Moment::BeforeExchange, Editor::InPlace);
+        g_edit = [edit = g_edit] {
+            edit();
+            g_moment = Moment::BeforeSwapBack;
+            g_edit = [] { _exit(0); };
+        };
+        (void)WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(save, &status, 0), save);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swap back never came";
+    ASSERT_TRUE(Holds(Menu(), RenderRadioMenu(kChoices)))
+        << "the premise: the new menu has the name";
+
+    const LoadedMenu start = ReadRadioMenu(m_game.Path());
+    const std::string copy = fs::path(kMenu).concat(".bak").string();
+    EXPECT_EQ(start.problem, std::string(menu_format::kLeftoverKeptAs) + copy + ".");
+    EXPECT_TRUE(Holds(m_game.Path() / copy, kEdited));
+    EXPECT_EQ(Leftovers(), "ingame_radio.menu.bak ");
+    const SaveOutcome ok = WriteRadioMenu(MenuChoices{}, m_game.Path(), start.file);
+    EXPECT_EQ(ok.result, SaveOutcome::Result::Saved) << ok.message;
+    EXPECT_TRUE(Holds(m_game.Path() / copy, kEdited));
 }
 
 // Without an edit the exchange places the new menu, once, and takes the old
