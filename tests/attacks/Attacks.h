@@ -26,6 +26,9 @@ struct Report {
 [[nodiscard]] Report WatchPrivate(long saves);
 [[nodiscard]] Report LockHeldByAnother();
 [[nodiscard]] Report TemporaryLockedByAnother(long saves);
+// Another user's file at the copy's name that holds the player's menu word
+// for word, made just before each save.
+[[nodiscard]] Report LookAlikeCopy(long saves);
 
 // The journal's folder: shared with or linked by another user, the player's
 // under sudo -E; a crash, then the game folder renamed.

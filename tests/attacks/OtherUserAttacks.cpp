@@ -285,6 +285,41 @@ Report LockHeldByAnother() {
                      : "the save still waited after " + std::string(seconds) + " and was killed")};
 }
 
+Report LookAlikeCopy(long saves) {
+    WorkFolder work;
+    const Account nobody = Nobody();
+    const Game game = MakeGame(work.Path(), kRoot, 0777); // anyone may add files
+    long toldTheirs = 0;
+    long notKept = 0;
+    for (long i = 0; i < saves; ++i) {
+        for (const auto &entry : fs::directory_iterator(game.ui)) {
+            fs::remove(entry.path());
+        }
+        WriteBytes(game.menu, kForeign);
+        Own(game.menu, kRoot, 0644);
+        Check(Wait(Spawn(nobody, work.State(),
+                         [&] {
+                             std::ofstream copy(game.backup, std::ios::binary);
+                             copy << kForeign;
+                             return copy.good() ? 0 : 3;
+                         })) == 0,
+              "the other user's copy");
+        const std::string said = WriteRadioMenu(kShorter, game.folder).message;
+        toldTheirs += said.find(game.backup.filename().string() + ".") != std::string::npos;
+        // The copy the save made is the player's: root's, holding the menu.
+        const fs::path own = fs::path(game.backup).replace_extension(".2.bak");
+        struct stat status {};
+        if (lstat(own.c_str(), &status) != 0 || status.st_uid != 0 || ReadBytes(own) != kForeign) {
+            ++notKept;
+        }
+    }
+    return {toldTheirs + notKept,
+            "another user's file at the copy's name holding the player's hand-made menu: " +
+                std::to_string(toldTheirs) + " of " + std::to_string(saves) +
+                " saves named it as the copy kept, " + std::to_string(notKept) +
+                " kept no copy of the player's own"};
+}
+
 Report TemporaryLockedByAnother(long saves) {
     WorkFolder work;
     const Account nobody = Nobody();

@@ -53,6 +53,7 @@ int main(int argc, char **argv) {
         {"sparse", [](double) { return Sparse(); }},
         {"lock-held", [](double) { return LockHeldByAnother(); }},
         {"temporary-locked", [](double s) { return TemporaryLockedByAnother(Scaled(s, 100)); }},
+        {"lookalike-copy", [](double s) { return LookAlikeCopy(Scaled(s, 200)); }},
         {"shared-state", [](double) { return SharedStateFolder(); }},
         {"sudo-env", [](double) { return SudoWithThePlayersEnvironment(); }},
         {"crash-rename", [](double s) { return CrashThenRename(Scaled(s, 3000)); }},
