@@ -1,7 +1,6 @@
 #include "ReplaceFileBelow.h"
 
 #include "FileHandle.h"
-#include "FolderLevels.h"
 #include "ShownPath.h"
 #include "posix/AccessCopy.h"
 #include "posix/BackupCopy.h"
@@ -465,23 +464,6 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
     return outcome;
 }
 
-// Flushes the parent of each folder of `relative` after the first `existed`,
-// so that folders just made survive a power cut with the file in them.
-std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path &relative,
-                                           std::size_t existed) {
-    fs::path parent = base;
-    std::size_t level = 0;
-    for (const fs::path &part : relative.parent_path()) {
-        if (level++ >= existed) {
-            if (auto failure = FlushFolderAt(parent)) {
-                return failure;
-            }
-        }
-        parent /= part;
-    }
-    return std::nullopt;
-}
-
 // The first save, where nothing has the name; nothing when something appeared
 // meanwhile, which is then looked at as any other file.
 std::optional<ReplaceOutcome> ReplaceAbsent(const fs::path &base, const WalkedPath &walked,
@@ -560,21 +542,12 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
                                 std::string_view bytes, const ReplacePolicy &policy) {
-    if (auto missing = MakeMissingFolders(base, relative.parent_path())) {
-        return Unchanged(std::move(*missing));
-    }
-    if (policy.foldersThatExisted) {
-        if (auto failure = FlushNewFolders(base, relative, *policy.foldersThatExisted)) {
-            return Unchanged("the folders just made could not be flushed to disk (" + *failure +
-                             ")");
-        }
-    }
     // Another save may replace the file while this one waits for its turn:
     // then the walk starts again, to the file that now has the name.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const WalkedPath walked = WalkBelow(base, relative);
+        const WalkedPath walked = WalkBelow(base, relative, MissingFolders::Make);
         if (walked.problem) {
-            return Unchanged(*walked.problem);
+            return Unchanged(*walked.problem, walked.code);
         }
         std::optional<ReplaceOutcome> outcome = walked.exists
                                                     ? ReplaceExisting(base, walked, bytes, policy)

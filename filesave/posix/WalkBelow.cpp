@@ -2,13 +2,18 @@
 
 #include "FileHandle.h"
 #include "ShownPath.h"
+#include "posix/FolderFlush.h"
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <pwd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -38,10 +43,12 @@ std::optional<std::string> ReadLink(int link, std::string &target) {
     }
 }
 
-WalkedPath Stopped(std::string problem, bool folderMissing = false) {
+WalkedPath Stopped(std::string problem, bool folderMissing = false,
+                   FailureCode code = FailureCode::Other) {
     WalkedPath walked;
     walked.problem = std::move(problem);
     walked.folderMissing = folderMissing;
+    walked.code = code;
     return walked;
 }
 
@@ -57,16 +64,68 @@ std::deque<std::string> NamesOf(const fs::path &relative) {
 // looked up in it, the targets of the links met spliced in ahead of the rest.
 struct Walk {
     const fs::path &base;
+    const fs::path &relative;
     Descriptor folder;
     fs::path reached;
     std::deque<std::string> rest;
+    MissingFolders missing;
     bool followedLink = false;
     int links = 0;
+    // How many names at the front of `rest` came from links' targets.
+    std::size_t linkNames = 0;
+    // The path's own names walked so far, to name a folder it cannot make.
+    fs::path own;
 
     [[nodiscard]] std::string Shown(const fs::path &where) const {
         return ShownPath(where, base).string();
     }
+    // Whether the name being looked up leads to one of the path's own
+    // folders, which the walk may make, rather than to its last name.
+    [[nodiscard]] bool AtOwnFolder() const {
+        return missing == MissingFolders::Make && rest.size() > linkNames;
+    }
 };
+
+// The path's own folder being looked up cannot be one: what is there is not a
+// folder, or a link that leads to none.
+WalkedPath InTheWay(const Walk &walk) {
+    return Stopped("the folder " + walk.own.string() +
+                       " could not be created: a file of that name is in the way",
+                   true);
+}
+
+// A link met at one of the path's own folders was not followed: where a
+// folder of the path is missing by its name, the save was on its way to make
+// it, and the refusal is told as that folder's.
+WalkedPath NotFollowedToMake(const Walk &walk, WalkedPath stopped) {
+    fs::path level;
+    for (const fs::path &part : walk.relative.parent_path()) {
+        level /= part;
+        std::error_code error;
+        if (!fs::is_directory(walk.base / level, error)) {
+            stopped.problem =
+                "the folder " + level.string() + " could not be created (" + *stopped.problem + ")";
+            break;
+        }
+    }
+    return stopped;
+}
+
+// Makes the path's own folder `name`, missing in the folder reached, and
+// flushes that folder; nothing once it is there (made by another meanwhile
+// too), else why not.
+std::optional<WalkedPath> MakeFolder(const Walk &walk, const std::string &name) {
+    if (mkdirat(walk.folder.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+        const Failure failure = LastFailure();
+        return Stopped("the folder " + walk.own.string() + " could not be created (" +
+                           failure.reason + ")",
+                       true, failure.code);
+    }
+    if (auto failure = FlushFolder(walk.folder.Get())) {
+        return Stopped("the folders just made could not be flushed to disk (" + *failure + ")");
+    }
+    return std::nullopt;
+}
 
 // The walk's end at `name` in the folder reached; `status` is what is there,
 // or nothing when the name is missing.
@@ -140,8 +199,58 @@ std::optional<WalkedPath> FollowLink(Walk &walk, const std::string &name, const 
         parts.push_back(part.string());
     }
     walk.rest.insert(walk.rest.begin(), parts.begin(), parts.end());
+    walk.linkNames += parts.size();
     walk.followedLink = true;
     return std::nullopt;
+}
+
+// Cleared once the kernel has said it has no openat2, or that the process may
+// not call it (a container's seccomp filter answers EPERM or ENOSYS): asking
+// again at every walk would only add a failing call.
+std::atomic<bool> g_lookUpInOneCall{true};
+
+// The walk in one look-up of the folders by the kernel, refusing every link
+// and every step out of `base`: where nothing on the way is a link, the walk
+// name by name would reach the very same folder, and no owner rule can apply.
+// Nothing when that look-up failed for any reason (a link, a missing folder,
+// no openat2): the walk name by name then finds and says what is there.
+std::optional<WalkedPath> WalkWithoutLinks(const fs::path &base, const fs::path &relative) {
+    const fs::path folders = relative.parent_path();
+    const std::string name = relative.filename().string();
+    if (!g_lookUpInOneCall.load(std::memory_order_relaxed) || folders.empty() || name.empty() ||
+        name == "." || name == "..") {
+        return std::nullopt;
+    }
+    const Descriptor start(
+        open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!start.IsOpen()) {
+        return std::nullopt;
+    }
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    Descriptor folder(
+        static_cast<int>(syscall(SYS_openat2, start.Get(), folders.c_str(), &how, sizeof how)));
+    if (!folder.IsOpen()) {
+        if (errno == ENOSYS || errno == EPERM || errno == E2BIG) {
+            g_lookUpInOneCall.store(false, std::memory_order_relaxed);
+        }
+        return std::nullopt;
+    }
+    struct stat status {};
+    const bool exists = fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if ((!exists && errno != ENOENT) || (exists && S_ISLNK(status.st_mode))) {
+        return std::nullopt;
+    }
+    WalkedPath walked;
+    walked.folder = std::move(folder);
+    walked.name = name;
+    walked.reached = base / relative;
+    if (exists) {
+        walked.exists = true;
+        walked.status = status;
+    }
+    return walked;
 }
 
 } // namespace
@@ -156,21 +265,42 @@ std::string UserName(uid_t user) {
     return "user id " + std::to_string(user);
 }
 
-WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
+WalkedPath WalkBelow(const fs::path &base, const fs::path &relative, MissingFolders missing) {
+    if (std::optional<WalkedPath> walked = WalkWithoutLinks(base, relative)) {
+        return std::move(*walked);
+    }
     Descriptor start(open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!start.IsOpen()) {
         return Stopped(LastErrorText());
     }
-    Walk walk{base, std::move(start), base, NamesOf(relative)};
+    Walk walk{base, relative, std::move(start), base, NamesOf(relative), missing, false, 0, 0, {}};
     while (!walk.rest.empty()) {
         const std::string name = std::move(walk.rest.front());
         walk.rest.pop_front();
+        const bool fromLink = walk.linkNames > 0;
+        if (fromLink) {
+            --walk.linkNames;
+        }
         if (name.empty() || name == ".") {
             continue;
         }
+        if (!fromLink) {
+            walk.own /= name;
+        }
+        const bool atOwnFolder = walk.AtOwnFolder();
         // Opened, not merely looked up: what is checked below is then the very
         // entry that is used.
         Descriptor entry(openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry.IsOpen() && errno == ENOENT && atOwnFolder) {
+            if (fromLink) {
+                return InTheWay(walk);
+            }
+            if (std::optional<WalkedPath> notMade = MakeFolder(walk, name)) {
+                return std::move(*notMade);
+            }
+            entry = Descriptor(
+                openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
         if (!entry.IsOpen()) {
             return errno == ENOENT ? Missing(walk, name) : Stopped(LastErrorText());
         }
@@ -180,6 +310,10 @@ WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
         }
         if (S_ISLNK(status.st_mode)) {
             if (std::optional<WalkedPath> stopped = FollowLink(walk, name, entry, status)) {
+                if (atOwnFolder) {
+                    return stopped->notRegular ? InTheWay(walk)
+                                               : NotFollowedToMake(walk, std::move(*stopped));
+                }
                 return std::move(*stopped);
             }
             continue;
@@ -188,6 +322,9 @@ WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
             return Arrived(walk, name, &status);
         }
         if (!S_ISDIR(status.st_mode)) {
+            if (atOwnFolder) {
+                return InTheWay(walk);
+            }
             errno = ENOTDIR;
             return Stopped(LastErrorText(), true);
         }
