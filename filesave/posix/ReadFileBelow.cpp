@@ -39,7 +39,7 @@ std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const stru
         return std::nullopt;
     }
     std::optional<SaveTurn> turn;
-    if (auto busy = TakeSaveTurn(now, turn)) {
+    if (auto busy = TakeSaveTurn(walked.folder.Get(), walked.name, now, turn)) {
         return busy;
     }
     (void)LockWithin(file.Get(), kBriefLockWait); // as a save takes it

@@ -173,20 +173,8 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenTarget &target, Tem
     return ChangedSince(std::move(*swappedOut));
 }
 
-// Takes the turn of the file that is about to get the menu's name, before it
-// gets it: another save of this user's that then finds the new file under the
-// name waits until this save has read it back, as it waits for the old file's
-// turn, instead of replacing it in between.
-std::optional<Failure> TakeTurnOfNewFile(const TemporaryFile &file, std::optional<SaveTurn> &turn) {
-    struct stat status {};
-    if (fstat(file.Get(), &status) != 0) {
-        return LastFailure();
-    }
-    return TakeSaveTurn(status, turn);
-}
-
 RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
-                             const ReplacePolicy &policy, std::optional<SaveTurn> &newFileTurn) {
+                             const ReplacePolicy &policy) {
     NewTemporaryFile created = CreateTemporaryFile(target.folder, target.name);
     if (!created.file) {
         // The folder takes no new file, yet the file itself may be written.
@@ -207,9 +195,6 @@ RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
     }
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
-    }
-    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
-        return Unchanged(std::move(*busy));
     }
     if (policy.expected) {
         if (auto notPlaced = PlaceIfStillExpected(target, *file, policy)) {
@@ -338,8 +323,7 @@ mode_t CurrentUmask() {
 // A file made where there was none; nothing when one appeared meanwhile, which
 // a caller expecting no file must not replace.
 std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::string_view bytes,
-                                                bool onlyIfStillAbsent,
-                                                std::optional<SaveTurn> &newFileTurn) {
+                                                bool onlyIfStillAbsent) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -352,9 +336,6 @@ std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::s
     // mode, given only once it is complete. Drives without Unix modes refuse.
     if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
         return Unchanged(LastFailure());
-    }
-    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
-        return Unchanged(std::move(*busy));
     }
     const int folder = walked.folder.Get();
     bool linked = false;
@@ -437,9 +418,8 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
     ReplaceOutcome outcome;
     // With other hard links, only an overwrite lets every name see the new bytes.
     RenameResult renamed = InPlaceInstead{};
-    std::optional<SaveTurn> newFileTurn;
     if (target.status.st_nlink <= 1) {
-        renamed = ReplaceByRename(target, bytes, policy, newFileTurn);
+        renamed = ReplaceByRename(target, bytes, policy);
     }
     if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
         outcome = std::move(*done);
@@ -471,9 +451,14 @@ std::optional<ReplaceOutcome> ReplaceAbsent(const fs::path &base, const WalkedPa
     if (policy.expected && policy.expected->Exists()) {
         return ChangedSince(FileState{});
     }
-    std::optional<SaveTurn> newFileTurn;
+    // The name's turn, which a save that finds the new file under it waits for
+    // too: it then replaces the file only once this save has read it back.
+    std::optional<SaveTurn> turn;
+    if (auto busy = TakeSaveTurn(walked.folder.Get(), walked.name, walked.status, turn)) {
+        return Unchanged(std::move(*busy));
+    }
     std::optional<ReplaceOutcome> outcome =
-        CreateWhereAbsent(walked, bytes, policy.expected.has_value(), newFileTurn);
+        CreateWhereAbsent(walked, bytes, policy.expected.has_value());
     if (!outcome) {
         return std::nullopt;
     }
@@ -523,16 +508,22 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
     if (!SameFile(status, walked.status)) {
         return std::nullopt; // swapped between the look-up and the open
     }
+    // The turn of the name, which the new file gets too: a save that finds
+    // it there waits until this one has read it back.
     std::optional<SaveTurn> turn;
-    if (auto busy = TakeSaveTurn(status, turn)) {
+    if (auto busy = TakeSaveTurn(walked.folder.Get(), walked.name, status, turn)) {
         return Unchanged(std::move(*busy));
     }
+    const bool oneNameOnly = status.st_nlink <= 1;
     // Taken when it comes free soon: a program that locks the menu while it
     // writes it gets its turn. Not needed: anyone who may read the menu may
     // lock it.
     (void)LockWithin(file.Get(), kBriefLockWait);
     if (!StillNamed(walked.folder.Get(), walked.name, status) || fstat(file.Get(), &status) != 0) {
         return std::nullopt;
+    }
+    if (turn && oneNameOnly && status.st_nlink > 1) {
+        return std::nullopt; // linked meanwhile: its turn is taken again, for every name
     }
     return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
                          bytes, policy, base);
