@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <variant>
 
 #include <fcntl.h>
@@ -67,11 +69,14 @@ ReplaceOutcome ChangedWhileSaving(FileState found) {
 // takes no lock may have written it meanwhile, and what it wrote then stays.
 // A file that cannot be read back whole is no sign of that, nor of the
 // contrary: the save says so, and still knows what it placed.
-void LookAfter(int folder, const std::string &name, std::size_t largest, ReplaceOutcome &outcome) {
+// It is read through `held`, the new file's descriptor with status
+// `heldStatus`, as long as the name leads to it.
+void LookAfter(int folder, const std::string &name, int held, const struct stat &heldStatus,
+               std::size_t largest, ReplaceOutcome &outcome) {
     if (!outcome.placed) {
         return;
     }
-    std::optional<FileState> now = StateNow(folder, name, largest);
+    std::optional<FileState> now = StateNow(folder, name, held, heldStatus, largest);
     if (!now) {
         if (!outcome.failure) {
             outcome.failure = ReplaceFailure{kNotReadWhole, ReplaceFailure::Left::NotReadBack};
@@ -84,13 +89,22 @@ void LookAfter(int folder, const std::string &name, std::size_t largest, Replace
     }
 }
 
-// The state of a file just written from `bytes` through `descriptor`.
-std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
-    struct stat status {};
+// The state of a file just written from `bytes` through `descriptor`, whose
+// status it leaves in `status`.
+std::optional<FileState> PlacedState(int descriptor, std::string_view bytes, struct stat &status) {
     if (fstat(descriptor, &status) != 0) {
         return std::nullopt;
     }
     return FileState{IdentityOf(status), std::string(bytes)};
+}
+
+// Whether the file at `reached` has not had its leftovers looked for in this
+// run; from now on it has.
+bool FirstLookBeside(const fs::path &reached) {
+    static std::mutex guard;
+    static std::set<fs::path> looked;
+    const std::lock_guard<std::mutex> held(guard);
+    return looked.insert(reached).second;
 }
 
 // Clears away what interrupted saves left beside the file `name`, once it is
@@ -100,9 +114,14 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
 // another program wrote in that moment. So only a leftover that is empty,
 // holds exactly the new bytes, or holds what the policy says needs no copy is
 // removed; any other is kept as a copy, which the outcome names.
+// Looked for once a run for each file: what a save killed later in the run
+// leaves (by another program of this user's) waits for the next run.
 void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
                    const fs::path &base, std::string_view bytes, const ReplacePolicy &policy,
                    ReplaceOutcome &outcome) {
+    if (!FirstLookBeside(reached)) {
+        return;
+    }
     const auto isOwn = [&](std::string_view left) {
         return left.empty() || left == bytes ||
                (policy.keepCopyFirst && !policy.keepCopyFirst(left));
@@ -151,7 +170,8 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenTarget &target, Tem
         file.Placed();
         return std::nullopt;
     }
-    std::optional<FileState> swappedOut = StateNow(target.folder, file.Name(), policy.largestFile);
+    std::optional<FileState> swappedOut =
+        StateNow(target.folder, file.Name(), target.file, target.status, policy.largestFile);
     if (swappedOut && AsExpected(*swappedOut, *policy.expected)) {
         return std::nullopt; // the old file now has the temporary name, and goes with it
     }
@@ -208,10 +228,12 @@ RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
     }
     ReplaceOutcome outcome;
     outcome.notKept = access.notKept;
-    outcome.placed = PlacedState(file->Get(), bytes);
+    struct stat placed {};
+    outcome.placed = PlacedState(file->Get(), bytes, placed);
     if (auto failure = FlushFolder(target.folder)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
+    LookAfter(target.folder, target.name, file->Get(), placed, policy.largestFile, outcome);
     return outcome;
 }
 
@@ -246,7 +268,8 @@ ReplaceOutcome ReplaceInPlace(const OpenTarget &target, std::string_view old,
     // Another program that takes no lock may have written the menu while the
     // journal was written: then nothing is written over it.
     if (policy.expected) {
-        std::optional<FileState> now = StateNow(target.folder, target.name, policy.largestFile);
+        std::optional<FileState> now =
+            StateNow(target.folder, target.name, target.file, target.status, policy.largestFile);
         if (!now || !AsExpected(*now, *policy.expected)) {
             RemoveJournal(target.status);
             return now ? ChangedSince(std::move(*now)) : Unchanged(kNotReadWhole);
@@ -323,7 +346,7 @@ mode_t CurrentUmask() {
 // A file made where there was none; nothing when one appeared meanwhile, which
 // a caller expecting no file must not replace.
 std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::string_view bytes,
-                                                bool onlyIfStillAbsent) {
+                                                bool onlyIfStillAbsent, std::size_t largest) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -359,10 +382,12 @@ std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::s
     }
     file->Placed();
     ReplaceOutcome outcome;
-    outcome.placed = PlacedState(file->Get(), bytes);
+    struct stat placed {};
+    outcome.placed = PlacedState(file->Get(), bytes, placed);
     if (auto failure = FlushFolder(walked.folder.Get())) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
+    LookAfter(folder, walked.name, file->Get(), placed, largest, outcome);
     return outcome;
 }
 
@@ -425,8 +450,9 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
         outcome = std::move(*done);
     } else {
         outcome = ReplaceInPlace(target, old, bytes, policy);
+        LookAfter(target.folder, target.name, target.file, target.status, policy.largestFile,
+                  outcome);
     }
-    LookAfter(target.folder, target.name, policy.largestFile, outcome);
     if (!copy.name.empty()) {
         const bool changed =
             !outcome.changed &&
@@ -458,11 +484,10 @@ std::optional<ReplaceOutcome> ReplaceAbsent(const fs::path &base, const WalkedPa
         return Unchanged(std::move(*busy));
     }
     std::optional<ReplaceOutcome> outcome =
-        CreateWhereAbsent(walked, bytes, policy.expected.has_value());
+        CreateWhereAbsent(walked, bytes, policy.expected.has_value(), policy.largestFile);
     if (!outcome) {
         return std::nullopt;
     }
-    LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
     if (!outcome->failure) {
         KeepLeftovers(walked.folder.Get(), walked.name, walked.reached, base, bytes, policy,
                       *outcome);
