@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -55,9 +58,7 @@ std::optional<fs::path> FromEnvironment(const char *name) {
     return fs::path(value);
 }
 
-} // namespace
-
-fs::path StateFolderPath() {
+fs::path PathFromEnvironment() {
     if (auto state = FromEnvironment("XDG_STATE_HOME")) {
         return *state / "varnholt";
     }
@@ -66,6 +67,32 @@ fs::path StateFolderPath() {
         home = HomeInUserDatabase();
     }
     return *home / ".local" / "state" / "varnholt";
+}
+
+} // namespace
+
+// Made once a run: the user database and, for root, the owners of the folders
+// named are asked only again when the user or the variables change.
+fs::path StateFolderPath() {
+    struct Made {
+        uid_t user;
+        std::string state;
+        std::string home;
+        fs::path path;
+    };
+    static std::mutex guard;
+    static std::optional<Made> made;
+    const auto variable = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value == nullptr ? std::string() : std::string(value);
+    };
+    const uid_t user = geteuid();
+    const std::lock_guard<std::mutex> held(guard);
+    if (!made || made->user != user || made->state != variable("XDG_STATE_HOME") ||
+        made->home != variable("HOME")) {
+        made = Made{user, variable("XDG_STATE_HOME"), variable("HOME"), PathFromEnvironment()};
+    }
+    return made->path;
 }
 
 StateFolder OpenStateFolder() {
