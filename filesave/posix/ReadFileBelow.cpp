@@ -90,7 +90,8 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         outcome.status = ReadOutcome::Status::TooLarge;
         return outcome;
     }
-    outcome.Take(ReadWhole(file.Get(), largest, outcome.bytes));
+    outcome.Take(ReadWholeOfSize(file.Get(), static_cast<std::uintmax_t>(status.st_size), largest,
+                                 outcome.bytes));
     return outcome;
 }
 

@@ -132,9 +132,16 @@ void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
     }
 }
 
+// Flushes the folder a walk reached, through its own descriptor where the walk
+// opened it for reading.
+std::optional<std::string> FlushWalked(int folder, bool readable) {
+    return readable ? FlushReadableFolder(folder) : FlushFolder(folder);
+}
+
 // The file to be replaced, open as `file`, in the folder open as `folder`.
 struct OpenTarget {
     int folder;
+    bool folderReadable;
     const std::string &name;
     const fs::path &reached;
     int file;
@@ -230,7 +237,7 @@ RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
     outcome.notKept = access.notKept;
     struct stat placed {};
     outcome.placed = PlacedState(file->Get(), bytes, placed);
-    if (auto failure = FlushFolder(target.folder)) {
+    if (auto failure = FlushWalked(target.folder, target.folderReadable)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
     LookAfter(target.folder, target.name, file->Get(), placed, policy.largestFile, outcome);
@@ -384,7 +391,7 @@ std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::s
     ReplaceOutcome outcome;
     struct stat placed {};
     outcome.placed = PlacedState(file->Get(), bytes, placed);
-    if (auto failure = FlushFolder(walked.folder.Get())) {
+    if (auto failure = FlushWalked(walked.folder.Get(), walked.folderReadable)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
     LookAfter(folder, walked.name, file->Get(), placed, largest, outcome);
@@ -406,8 +413,15 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
     if (static_cast<std::uintmax_t>(target.status.st_size) > policy.largestFile) {
         return tooLarge;
     }
+    // The size looked at under the lock, unless putting the old bytes back
+    // has just changed it.
     std::string old;
-    switch (ReadWhole(target.file, policy.largestFile, old)) {
+    const ReadResult read =
+        recovery == Recovery::Restored
+            ? ReadWhole(target.file, policy.largestFile, old)
+            : ReadWholeOfSize(target.file, static_cast<std::uintmax_t>(target.status.st_size),
+                              policy.largestFile, old);
+    switch (read) {
     case ReadResult::Read:
         break;
     case ReadResult::TooLarge:
@@ -550,7 +564,8 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
     if (turn && oneNameOnly && status.st_nlink > 1) {
         return std::nullopt; // linked meanwhile: its turn is taken again, for every name
     }
-    return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
+    return ReplaceLocked({walked.folder.Get(), walked.folderReadable, walked.name, walked.reached,
+                          file.Get(), status},
                          bytes, policy, base);
 }
 

@@ -46,7 +46,7 @@ std::optional<FileState> StateNow(int folder, const std::string &name, int held,
         return StateNow(folder, name, largest);
     }
     std::string bytes;
-    switch (ReadWhole(held, largest, bytes)) {
+    switch (ReadWholeOfSize(held, static_cast<std::uintmax_t>(seen.st_size), largest, bytes)) {
     case ReadResult::Read:
         return FileState{IdentityOf(seen), std::move(bytes)};
     case ReadResult::Short:

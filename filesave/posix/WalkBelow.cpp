@@ -209,11 +209,29 @@ std::optional<WalkedPath> FollowLink(Walk &walk, const std::string &name, const 
 // again at every walk would only add a failing call.
 std::atomic<bool> g_lookUpInOneCall{true};
 
-// The walk in one look-up of the folders by the kernel, refusing every link
-// and every step out of `base`: where nothing on the way is a link, the walk
-// name by name would reach the very same folder, and no owner rule can apply.
-// Nothing when that look-up failed for any reason (a link, a missing folder,
-// no openat2): the walk name by name then finds and says what is there.
+// The folders of `path` looked up by the kernel in one call that refuses
+// every link on the way, from `from`; `beneath` keeps it below that folder.
+// Opened for reading, so that the folder can be flushed and listed without
+// another open.
+Descriptor LookUpWithoutLinks(int from, const fs::path &path, bool beneath) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | (beneath ? RESOLVE_BENEATH : 0);
+    Descriptor folder(static_cast<int>(syscall(SYS_openat2, from, path.c_str(), &how, sizeof how)));
+    if (!folder.IsOpen() && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        g_lookUpInOneCall.store(false, std::memory_order_relaxed);
+    }
+    return folder;
+}
+
+// The walk in one look-up of the folders, refusing every link: where nothing
+// on the way is a link, the walk name by name would reach the very same
+// folder, and no owner rule can apply. The whole path is tried first; where
+// the base itself has a link in it (a library reached through ~/.steam/steam),
+// which the walk follows as the system does, the folders below it. Nothing
+// when the look-up failed for any reason (a link below the base, a missing
+// folder, no openat2, a folder that may not be read): the walk name by name
+// then finds and says what is there.
 std::optional<WalkedPath> WalkWithoutLinks(const fs::path &base, const fs::path &relative) {
     const fs::path folders = relative.parent_path();
     const std::string name = relative.filename().string();
@@ -221,20 +239,15 @@ std::optional<WalkedPath> WalkWithoutLinks(const fs::path &base, const fs::path 
         name == "." || name == "..") {
         return std::nullopt;
     }
-    const Descriptor start(
-        open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!start.IsOpen()) {
-        return std::nullopt;
-    }
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
-    Descriptor folder(
-        static_cast<int>(syscall(SYS_openat2, start.Get(), folders.c_str(), &how, sizeof how)));
-    if (!folder.IsOpen()) {
-        if (errno == ENOSYS || errno == EPERM || errno == E2BIG) {
-            g_lookUpInOneCall.store(false, std::memory_order_relaxed);
+    Descriptor folder = LookUpWithoutLinks(AT_FDCWD, base / folders, false);
+    if (!folder.IsOpen() && errno == ELOOP && g_lookUpInOneCall.load(std::memory_order_relaxed)) {
+        const Descriptor start(
+            open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (start.IsOpen()) {
+            folder = LookUpWithoutLinks(start.Get(), folders, true);
         }
+    }
+    if (!folder.IsOpen()) {
         return std::nullopt;
     }
     struct stat status {};
@@ -244,6 +257,7 @@ std::optional<WalkedPath> WalkWithoutLinks(const fs::path &base, const fs::path 
     }
     WalkedPath walked;
     walked.folder = std::move(folder);
+    walked.folderReadable = true;
     walked.name = name;
     walked.reached = base / relative;
     if (exists) {

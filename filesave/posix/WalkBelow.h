@@ -15,6 +15,9 @@ namespace varnholt {
 struct WalkedPath {
     // The folder that holds the file, open for look-ups relative to it.
     Descriptor folder;
+    // Whether `folder` is open for reading too, not only as a path, so that
+    // it can be flushed through it.
+    bool folderReadable = false;
     // The file's name in that folder.
     std::string name;
     // The file's path as reached, for messages and for the journal.
