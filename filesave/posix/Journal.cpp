@@ -214,13 +214,13 @@ bool MayHaveJournal(const struct stat &file) {
 
 std::optional<std::string> WriteJournal(const struct stat &file, const fs::path &path,
                                         std::string_view oldBytes, std::string_view newBytes) {
-    const fs::path folder = StateFolderPath();
+    // Made by the first save only: each level made again would fail.
+    StateFolder state = OpenStateFolder();
+    const fs::path folder = state.path;
     const auto failed = [&folder](const std::string &reason) {
         return "its old contents could not be kept in " + folder.string() +
                " for a save in place (" + reason + ")";
     };
-    // Made by the first save only: each level made again would fail.
-    StateFolder state = OpenStateFolder();
     if (!state.folder.IsOpen()) {
         if (auto failure = MakeStateFolder(folder)) {
             return failed(*failure);

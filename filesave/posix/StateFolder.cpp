@@ -69,11 +69,9 @@ fs::path PathFromEnvironment() {
     return *home / ".local" / "state" / "varnholt";
 }
 
-} // namespace
-
 // Made once a run: the user database and, for root, the owners of the folders
 // named are asked only again when the user or the variables change.
-fs::path StateFolderPath() {
+fs::path StateFolderPathOf(uid_t user) {
     struct Made {
         uid_t user;
         std::string state;
@@ -86,7 +84,6 @@ fs::path StateFolderPath() {
         const char *value = std::getenv(name);
         return value == nullptr ? std::string() : std::string(value);
     };
-    const uid_t user = geteuid();
     const std::lock_guard<std::mutex> held(guard);
     if (!made || made->user != user || made->state != variable("XDG_STATE_HOME") ||
         made->home != variable("HOME")) {
@@ -95,8 +92,16 @@ fs::path StateFolderPath() {
     return made->path;
 }
 
+} // namespace
+
+fs::path StateFolderPath() {
+    return StateFolderPathOf(geteuid());
+}
+
 StateFolder OpenStateFolder() {
+    const uid_t user = geteuid();
     StateFolder state;
+    state.path = StateFolderPathOf(user);
     state.folder = Descriptor(
         open(state.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!state.folder.IsOpen()) {
@@ -109,7 +114,7 @@ StateFolder OpenStateFolder() {
     struct stat status {};
     if (fstat(state.folder.Get(), &status) != 0) {
         state.problem = LastErrorText();
-    } else if (status.st_uid != geteuid()) {
+    } else if (status.st_uid != user) {
         state.problem = "the folder belongs to someone else";
     } else if ((status.st_mode & 0777) != kPrivateFolder) {
         state.problem = "the folder is not private";
