@@ -6,21 +6,6 @@
 
 namespace varnholt {
 
-std::size_t ExistingFolderLevels(const std::filesystem::path &base,
-                                 const std::filesystem::path &relative) {
-    std::filesystem::path level = base;
-    std::size_t existing = 0;
-    for (const std::filesystem::path &part : relative.parent_path()) {
-        level /= part;
-        std::error_code error;
-        if (!std::filesystem::is_directory(level, error)) {
-            break;
-        }
-        ++existing;
-    }
-    return existing;
-}
-
 std::optional<Failure> MakeMissingFolders(const std::filesystem::path &base,
                                           const std::filesystem::path &relative) {
     namespace fs = std::filesystem;

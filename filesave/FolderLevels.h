@@ -2,17 +2,10 @@
 
 #include "FailureCode.h"
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 
 namespace varnholt {
-
-// How many of the folders of the file `relative` below `base`, from the
-// outermost, are there: for ReplacePolicy::foldersThatExisted, counted before
-// the caller makes the rest.
-[[nodiscard]] std::size_t ExistingFolderLevels(const std::filesystem::path &base,
-                                               const std::filesystem::path &relative);
 
 // Makes the levels of the folder `relative` below `base` that are not folders
 // yet, from the outermost, each as MakeFolderBelow makes it. CreateNewDirectory

@@ -33,11 +33,6 @@ struct ReplacePolicy {
     // A file larger than this is neither replaced nor copied, nor read to the
     // end to decide: it cannot be one the caller wrote.
     std::size_t largestFile = 1024 * 1024;
-    // How many of the file's folders below the base existed before the caller
-    // made the rest (ExistingFolderLevels in FolderLevels.h): each folder made
-    // is flushed into its parent, so that it survives a power cut with the
-    // file. Unset: none was made.
-    std::optional<std::size_t> foldersThatExisted;
     // The file as the caller last found it. When set, nothing is written
     // unless the file is still exactly that (checked under the save's lock
     // before anything is copied, and again at the last moment: just before
@@ -88,7 +83,8 @@ struct ReplaceOutcome {
 
 // Replaces the file `relative` below the folder `base` with `bytes`, so that
 // it ends up either complete or byte for byte as it was, even if the program
-// is killed or the power fails on the way. Missing folders are made first.
+// is killed or the power fails on the way. Missing folders are made first,
+// each flushed into its parent (on POSIX by the walk that reaches the file).
 // On POSIX, links are followed as WalkBelow says; the new bytes go to a
 // private temporary file beside the file, which gets the old file's owner,
 // group, mode, access list and user attributes, is flushed to disk and only

@@ -1,14 +1,13 @@
 #include "WriteRadioMenu.h"
 
-#include "CreateNewDirectory.h"
-#include "FolderLevels.h"
 #include "ForeignMenu.h"
 #include "FullPath.h"
 #include "GameFolder.h"
-#include "MakeFolderBelow.h"
 #include "MenuFormat.h"
 #include "MenuScript.h"
 #ifdef _WIN32
+#include "CreateNewDirectory.h"
+#include "MakeFolderBelow.h"
 #include "ProtectedFolder.h"
 #endif
 #include "ReadRadioMenu.h"
@@ -88,19 +87,22 @@ SaveOutcome WriteRadioMenu(const MenuChoices &choices, const fs::path &gameFolde
         return {SaveOutcome::Result::NotGameFolder, NotGameFolderMessage(gameFolder), std::nullopt};
     }
 
-    const std::size_t existed = ExistingFolderLevels(gameFolder, menu_format::MenuFile());
-    // Each level is made below the game folder the way the save reaches it, so
-    // that nobody else's link on the way decides where a folder is made.
+#ifdef _WIN32
+    // Each level is made below the game folder, where links are not followed.
+    // On POSIX the save's own walk down to the menu makes the levels that are
+    // missing, through the folders it holds open: made by path, each level
+    // would be looked up again from the game folder, and a folder made
+    // through someone else's link on the way would go wherever it leads.
     auto directory = menu_format::MenuDirectory().native();
     CreateNewDirectory(directory, [&gameFolder](const fs::path &level) {
         static_cast<void>(MakeFolderBelow(gameFolder, level));
     });
+#endif
     const ReplaceOutcome replaced =
         ReplaceFileBelow(gameFolder, menu_format::MenuFile(), RenderRadioMenu(choices),
                          ReplacePolicy{.keepCopyFirst = IsForeignMenu,
                                        .leftoverNeedsCopy = IsForeignLeftover,
                                        .largestFile = menu_format::kLargestMenu,
-                                       .foldersThatExisted = existed,
                                        .expected = expected});
     if (replaced.changed) {
         return {SaveOutcome::Result::MenuChanged,

@@ -200,19 +200,33 @@ Descriptor OpenOwnJournal(const StateFolder &state, const struct stat &file) {
     return journal;
 }
 
+// Whether anything has the journal's name in the state folder, looked up by
+// its path: where nothing has, as at nearly every start and save, the folder
+// need not be opened and checked.
+bool MayHaveJournal(const struct stat &file) {
+    struct stat seen {};
+    return fstatat(AT_FDCWD, (StateFolderPath() / JournalName(file)).c_str(), &seen,
+                   AT_SYMLINK_NOFOLLOW) == 0 ||
+           errno != ENOENT;
+}
+
 } // namespace
 
 std::optional<std::string> WriteJournal(const struct stat &file, const fs::path &path,
                                         std::string_view oldBytes, std::string_view newBytes) {
-    const fs::path folder = StateFolderPath();
+    // Made by the first save only: each level made again would fail.
+    StateFolder state = OpenStateFolder();
+    const fs::path folder = state.path;
     const auto failed = [&folder](const std::string &reason) {
         return "its old contents could not be kept in " + folder.string() +
                " for a save in place (" + reason + ")";
     };
-    if (auto failure = MakeStateFolder(folder)) {
-        return failed(*failure);
+    if (!state.folder.IsOpen()) {
+        if (auto failure = MakeStateFolder(folder)) {
+            return failed(*failure);
+        }
+        state = OpenStateFolder();
     }
-    const StateFolder state = OpenStateFolder();
     if (!state.folder.IsOpen()) {
         return failed(state.problem);
     }
@@ -247,6 +261,9 @@ std::optional<std::string> WriteJournal(const struct stat &file, const fs::path 
 }
 
 bool HasJournal(const struct stat &file) {
+    if (!MayHaveJournal(file)) {
+        return false;
+    }
     const StateFolder state = OpenStateFolder();
     return state.folder.IsOpen() && OpenOwnJournal(state, file).IsOpen();
 }
@@ -259,6 +276,9 @@ void RemoveJournal(const struct stat &file) {
 }
 
 Recovery RecoverFromJournal(int descriptor, const struct stat &file) {
+    if (!MayHaveJournal(file)) {
+        return Recovery::NothingToDo;
+    }
     const StateFolder state = OpenStateFolder();
     if (!state.folder.IsOpen()) {
         return Recovery::NothingToDo;

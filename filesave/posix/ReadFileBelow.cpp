@@ -39,7 +39,7 @@ std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const stru
         return std::nullopt;
     }
     std::optional<SaveTurn> turn;
-    if (auto busy = TakeSaveTurn(now, turn)) {
+    if (auto busy = TakeSaveTurn(walked.folder.Get(), walked.name, now, turn)) {
         return busy;
     }
     (void)LockWithin(file.Get(), kBriefLockWait); // as a save takes it
@@ -90,7 +90,8 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
         outcome.status = ReadOutcome::Status::TooLarge;
         return outcome;
     }
-    outcome.Take(ReadWhole(file.Get(), largest, outcome.bytes));
+    outcome.Take(ReadWholeOfSize(file.Get(), static_cast<std::uintmax_t>(status.st_size), largest,
+                                 outcome.bytes));
     return outcome;
 }
 

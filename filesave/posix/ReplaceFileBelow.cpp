@@ -1,7 +1,6 @@
 #include "ReplaceFileBelow.h"
 
 #include "FileHandle.h"
-#include "FolderLevels.h"
 #include "ShownPath.h"
 #include "posix/AccessCopy.h"
 #include "posix/BackupCopy.h"
@@ -18,6 +17,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <variant>
 
 #include <fcntl.h>
@@ -68,11 +69,14 @@ ReplaceOutcome ChangedWhileSaving(FileState found) {
 // takes no lock may have written it meanwhile, and what it wrote then stays.
 // A file that cannot be read back whole is no sign of that, nor of the
 // contrary: the save says so, and still knows what it placed.
-void LookAfter(int folder, const std::string &name, std::size_t largest, ReplaceOutcome &outcome) {
+// It is read through `held`, the new file's descriptor with status
+// `heldStatus`, as long as the name leads to it.
+void LookAfter(int folder, const std::string &name, int held, const struct stat &heldStatus,
+               std::size_t largest, ReplaceOutcome &outcome) {
     if (!outcome.placed) {
         return;
     }
-    std::optional<FileState> now = StateNow(folder, name, largest);
+    std::optional<FileState> now = StateNow(folder, name, held, heldStatus, largest);
     if (!now) {
         if (!outcome.failure) {
             outcome.failure = ReplaceFailure{kNotReadWhole, ReplaceFailure::Left::NotReadBack};
@@ -85,13 +89,22 @@ void LookAfter(int folder, const std::string &name, std::size_t largest, Replace
     }
 }
 
-// The state of a file just written from `bytes` through `descriptor`.
-std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
-    struct stat status {};
+// The state of a file just written from `bytes` through `descriptor`, whose
+// status it leaves in `status`.
+std::optional<FileState> PlacedState(int descriptor, std::string_view bytes, struct stat &status) {
     if (fstat(descriptor, &status) != 0) {
         return std::nullopt;
     }
     return FileState{IdentityOf(status), std::string(bytes)};
+}
+
+// Whether the file at `reached` has not had its leftovers looked for in this
+// run; from now on it has.
+bool FirstLookBeside(const fs::path &reached) {
+    static std::mutex guard;
+    static std::set<fs::path> looked;
+    const std::lock_guard<std::mutex> held(guard);
+    return looked.insert(reached).second;
 }
 
 // Clears away what interrupted saves left beside the file `name`, once it is
@@ -101,9 +114,14 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes) {
 // another program wrote in that moment. So only a leftover that is empty,
 // holds exactly the new bytes, or holds what the policy says needs no copy of
 // a leftover is removed; any other is kept as a copy, which the outcome names.
+// Looked for once a run for each file: what a save killed later in the run
+// leaves (by another program of this user's) waits for the next run.
 void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
                    const fs::path &base, std::string_view bytes, const ReplacePolicy &policy,
                    ReplaceOutcome &outcome) {
+    if (!FirstLookBeside(reached)) {
+        return;
+    }
     const NeedsCopyTest &needsCopy =
         policy.leftoverNeedsCopy ? policy.leftoverNeedsCopy : policy.keepCopyFirst;
     const auto fateOf = [&](std::string_view left) {
@@ -116,9 +134,16 @@ void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
     }
 }
 
+// Flushes the folder a walk reached, through its own descriptor where the walk
+// opened it for reading.
+std::optional<std::string> FlushWalked(int folder, bool readable) {
+    return readable ? FlushReadableFolder(folder) : FlushFolder(folder);
+}
+
 // The file to be replaced, open as `file`, in the folder open as `folder`.
 struct OpenTarget {
     int folder;
+    bool folderReadable;
     const std::string &name;
     const fs::path &reached;
     int file;
@@ -156,7 +181,8 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenTarget &target, Tem
         file.Placed();
         return std::nullopt;
     }
-    std::optional<FileState> swappedOut = StateNow(target.folder, file.Name(), policy.largestFile);
+    std::optional<FileState> swappedOut =
+        StateNow(target.folder, file.Name(), target.file, target.status, policy.largestFile);
     if (swappedOut && AsExpected(*swappedOut, *policy.expected)) {
         return std::nullopt; // the old file now has the temporary name, and goes with it
     }
@@ -178,20 +204,8 @@ std::optional<ReplaceOutcome> PlaceIfStillExpected(const OpenTarget &target, Tem
     return ChangedSince(std::move(*swappedOut));
 }
 
-// Takes the turn of the file that is about to get the menu's name, before it
-// gets it: another save of this user's that then finds the new file under the
-// name waits until this save has read it back, as it waits for the old file's
-// turn, instead of replacing it in between.
-std::optional<Failure> TakeTurnOfNewFile(const TemporaryFile &file, std::optional<SaveTurn> &turn) {
-    struct stat status {};
-    if (fstat(file.Get(), &status) != 0) {
-        return LastFailure();
-    }
-    return TakeSaveTurn(status, turn);
-}
-
 RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
-                             const ReplacePolicy &policy, std::optional<SaveTurn> &newFileTurn) {
+                             const ReplacePolicy &policy) {
     NewTemporaryFile created = CreateTemporaryFile(target.folder, target.name);
     if (!created.file) {
         // The folder takes no new file, yet the file itself may be written.
@@ -213,9 +227,6 @@ RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
     if (auto failure = FillAndFlush(*file, bytes)) {
         return Unchanged(std::move(*failure));
     }
-    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
-        return Unchanged(std::move(*busy));
-    }
     if (policy.expected) {
         if (auto notPlaced = PlaceIfStillExpected(target, *file, policy)) {
             return std::move(*notPlaced);
@@ -228,10 +239,12 @@ RenameResult ReplaceByRename(const OpenTarget &target, std::string_view bytes,
     }
     ReplaceOutcome outcome;
     outcome.notKept = access.notKept;
-    outcome.placed = PlacedState(file->Get(), bytes);
-    if (auto failure = FlushFolder(target.folder)) {
+    struct stat placed {};
+    outcome.placed = PlacedState(file->Get(), bytes, placed);
+    if (auto failure = FlushWalked(target.folder, target.folderReadable)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
+    LookAfter(target.folder, target.name, file->Get(), placed, policy.largestFile, outcome);
     return outcome;
 }
 
@@ -266,7 +279,8 @@ ReplaceOutcome ReplaceInPlace(const OpenTarget &target, std::string_view old,
     // Another program that takes no lock may have written the menu while the
     // journal was written: then nothing is written over it.
     if (policy.expected) {
-        std::optional<FileState> now = StateNow(target.folder, target.name, policy.largestFile);
+        std::optional<FileState> now =
+            StateNow(target.folder, target.name, target.file, target.status, policy.largestFile);
         if (!now || !AsExpected(*now, *policy.expected)) {
             RemoveJournal(target.status);
             return now ? ChangedSince(std::move(*now)) : Unchanged(kNotReadWhole);
@@ -343,8 +357,7 @@ mode_t CurrentUmask() {
 // A file made where there was none; nothing when one appeared meanwhile, which
 // a caller expecting no file must not replace.
 std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::string_view bytes,
-                                                bool onlyIfStillAbsent,
-                                                std::optional<SaveTurn> &newFileTurn) {
+                                                bool onlyIfStillAbsent, std::size_t largest) {
     NewTemporaryFile created = CreateTemporaryFile(walked.folder.Get(), walked.name);
     if (!created.file) {
         return Unchanged(std::move(created.reason), created.code);
@@ -357,9 +370,6 @@ std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::s
     // mode, given only once it is complete. Drives without Unix modes refuse.
     if (fchmod(file->Get(), 0666 & ~CurrentUmask()) != 0 && !MeansNoUnixModes(errno)) {
         return Unchanged(LastFailure());
-    }
-    if (auto busy = TakeTurnOfNewFile(*file, newFileTurn)) {
-        return Unchanged(std::move(*busy));
     }
     const int folder = walked.folder.Get();
     bool linked = false;
@@ -383,10 +393,12 @@ std::optional<ReplaceOutcome> CreateWhereAbsent(const WalkedPath &walked, std::s
     }
     file->Placed();
     ReplaceOutcome outcome;
-    outcome.placed = PlacedState(file->Get(), bytes);
-    if (auto failure = FlushFolder(walked.folder.Get())) {
+    struct stat placed {};
+    outcome.placed = PlacedState(file->Get(), bytes, placed);
+    if (auto failure = FlushWalked(walked.folder.Get(), walked.folderReadable)) {
         outcome.failure = ReplaceFailure{std::move(*failure), ReplaceFailure::Left::NewNotOnDisk};
     }
+    LookAfter(folder, walked.name, file->Get(), placed, largest, outcome);
     return outcome;
 }
 
@@ -405,8 +417,15 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
     if (static_cast<std::uintmax_t>(target.status.st_size) > policy.largestFile) {
         return tooLarge;
     }
+    // The size looked at under the lock, unless putting the old bytes back
+    // has just changed it.
     std::string old;
-    switch (ReadWhole(target.file, policy.largestFile, old)) {
+    const ReadResult read =
+        recovery == Recovery::Restored
+            ? ReadWhole(target.file, policy.largestFile, old)
+            : ReadWholeOfSize(target.file, static_cast<std::uintmax_t>(target.status.st_size),
+                              policy.largestFile, old);
+    switch (read) {
     case ReadResult::Read:
         break;
     case ReadResult::TooLarge:
@@ -442,16 +461,16 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
     ReplaceOutcome outcome;
     // With other hard links, only an overwrite lets every name see the new bytes.
     RenameResult renamed = InPlaceInstead{};
-    std::optional<SaveTurn> newFileTurn;
     if (target.status.st_nlink <= 1) {
-        renamed = ReplaceByRename(target, bytes, policy, newFileTurn);
+        renamed = ReplaceByRename(target, bytes, policy);
     }
     if (auto *done = std::get_if<ReplaceOutcome>(&renamed)) {
         outcome = std::move(*done);
     } else {
         outcome = ReplaceInPlace(target, old, bytes, policy);
+        LookAfter(target.folder, target.name, target.file, target.status, policy.largestFile,
+                  outcome);
     }
-    LookAfter(target.folder, target.name, policy.largestFile, outcome);
     if (!copy.name.empty()) {
         const bool changed =
             !outcome.changed &&
@@ -469,23 +488,6 @@ ReplaceOutcome ReplaceLocked(const OpenTarget &target, std::string_view bytes,
     return outcome;
 }
 
-// Flushes the parent of each folder of `relative` after the first `existed`,
-// so that folders just made survive a power cut with the file in them.
-std::optional<std::string> FlushNewFolders(const fs::path &base, const fs::path &relative,
-                                           std::size_t existed) {
-    fs::path parent = base;
-    std::size_t level = 0;
-    for (const fs::path &part : relative.parent_path()) {
-        if (level++ >= existed) {
-            if (auto failure = FlushFolderAt(parent)) {
-                return failure;
-            }
-        }
-        parent /= part;
-    }
-    return std::nullopt;
-}
-
 // The first save, where nothing has the name; nothing when something appeared
 // meanwhile, which is then looked at as any other file.
 std::optional<ReplaceOutcome> ReplaceAbsent(const fs::path &base, const WalkedPath &walked,
@@ -493,13 +495,17 @@ std::optional<ReplaceOutcome> ReplaceAbsent(const fs::path &base, const WalkedPa
     if (policy.expected && policy.expected->Exists()) {
         return ChangedSince(FileState{});
     }
-    std::optional<SaveTurn> newFileTurn;
+    // The name's turn, which a save that finds the new file under it waits for
+    // too: it then replaces the file only once this save has read it back.
+    std::optional<SaveTurn> turn;
+    if (auto busy = TakeSaveTurn(walked.folder.Get(), walked.name, walked.status, turn)) {
+        return Unchanged(std::move(*busy));
+    }
     std::optional<ReplaceOutcome> outcome =
-        CreateWhereAbsent(walked, bytes, policy.expected.has_value(), newFileTurn);
+        CreateWhereAbsent(walked, bytes, policy.expected.has_value(), policy.largestFile);
     if (!outcome) {
         return std::nullopt;
     }
-    LookAfter(walked.folder.Get(), walked.name, policy.largestFile, *outcome);
     if (!outcome->failure) {
         KeepLeftovers(walked.folder.Get(), walked.name, walked.reached, base, bytes, policy,
                       *outcome);
@@ -545,10 +551,13 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
     if (!SameFile(status, walked.status)) {
         return std::nullopt; // swapped between the look-up and the open
     }
+    // The turn of the name, which the new file gets too: a save that finds
+    // it there waits until this one has read it back.
     std::optional<SaveTurn> turn;
-    if (auto busy = TakeSaveTurn(status, turn)) {
+    if (auto busy = TakeSaveTurn(walked.folder.Get(), walked.name, status, turn)) {
         return Unchanged(std::move(*busy));
     }
+    const bool oneNameOnly = status.st_nlink <= 1;
     // Taken when it comes free soon: a program that locks the menu while it
     // writes it gets its turn. Not needed: anyone who may read the menu may
     // lock it.
@@ -556,7 +565,11 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
     if (!StillNamed(walked.folder.Get(), walked.name, status) || fstat(file.Get(), &status) != 0) {
         return std::nullopt;
     }
-    return ReplaceLocked({walked.folder.Get(), walked.name, walked.reached, file.Get(), status},
+    if (turn && oneNameOnly && status.st_nlink > 1) {
+        return std::nullopt; // linked meanwhile: its turn is taken again, for every name
+    }
+    return ReplaceLocked({walked.folder.Get(), walked.folderReadable, walked.name, walked.reached,
+                          file.Get(), status},
                          bytes, policy, base);
 }
 
@@ -564,21 +577,12 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
 
 ReplaceOutcome ReplaceFileBelow(const fs::path &base, const fs::path &relative,
                                 std::string_view bytes, const ReplacePolicy &policy) {
-    if (auto missing = MakeMissingFolders(base, relative.parent_path())) {
-        return Unchanged(std::move(*missing));
-    }
-    if (policy.foldersThatExisted) {
-        if (auto failure = FlushNewFolders(base, relative, *policy.foldersThatExisted)) {
-            return Unchanged("the folders just made could not be flushed to disk (" + *failure +
-                             ")");
-        }
-    }
     // Another save may replace the file while this one waits for its turn:
     // then the walk starts again, to the file that now has the name.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const WalkedPath walked = WalkBelow(base, relative);
+        const WalkedPath walked = WalkBelow(base, relative, MissingFolders::Make);
         if (walked.problem) {
-            return Unchanged(*walked.problem);
+            return Unchanged(*walked.problem, walked.code);
         }
         std::optional<ReplaceOutcome> outcome = walked.exists
                                                     ? ReplaceExisting(base, walked, bytes, policy)

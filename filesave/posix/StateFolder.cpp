@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -55,9 +58,7 @@ std::optional<fs::path> FromEnvironment(const char *name) {
     return fs::path(value);
 }
 
-} // namespace
-
-fs::path StateFolderPath() {
+fs::path PathFromEnvironment() {
     if (auto state = FromEnvironment("XDG_STATE_HOME")) {
         return *state / "varnholt";
     }
@@ -68,8 +69,39 @@ fs::path StateFolderPath() {
     return *home / ".local" / "state" / "varnholt";
 }
 
+// Made once a run: the user database and, for root, the owners of the folders
+// named are asked only again when the user or the variables change.
+fs::path StateFolderPathOf(uid_t user) {
+    struct Made {
+        uid_t user;
+        std::string state;
+        std::string home;
+        fs::path path;
+    };
+    static std::mutex guard;
+    static std::optional<Made> made;
+    const auto variable = [](const char *name) {
+        const char *value = std::getenv(name);
+        return value == nullptr ? std::string() : std::string(value);
+    };
+    const std::lock_guard<std::mutex> held(guard);
+    if (!made || made->user != user || made->state != variable("XDG_STATE_HOME") ||
+        made->home != variable("HOME")) {
+        made = Made{user, variable("XDG_STATE_HOME"), variable("HOME"), PathFromEnvironment()};
+    }
+    return made->path;
+}
+
+} // namespace
+
+fs::path StateFolderPath() {
+    return StateFolderPathOf(geteuid());
+}
+
 StateFolder OpenStateFolder() {
+    const uid_t user = geteuid();
     StateFolder state;
+    state.path = StateFolderPathOf(user);
     state.folder = Descriptor(
         open(state.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!state.folder.IsOpen()) {
@@ -82,7 +114,7 @@ StateFolder OpenStateFolder() {
     struct stat status {};
     if (fstat(state.folder.Get(), &status) != 0) {
         state.problem = LastErrorText();
-    } else if (status.st_uid != geteuid()) {
+    } else if (status.st_uid != user) {
         state.problem = "the folder belongs to someone else";
     } else if ((status.st_mode & 0777) != kPrivateFolder) {
         state.problem = "the folder is not private";

@@ -21,7 +21,7 @@ namespace varnholt {
 // The state folder, open, when it is this user's own private folder and no
 // link; else the reason it is not (errno set for the system's words).
 struct StateFolder {
-    std::filesystem::path path = StateFolderPath();
+    std::filesystem::path path;
     Descriptor folder;
     std::string problem;
 };

@@ -38,4 +38,24 @@ std::optional<FileState> StateNow(int folder, const std::string &name, std::size
     return unread;
 }
 
+std::optional<FileState> StateNow(int folder, const std::string &name, int held,
+                                  const struct stat &heldStatus, std::size_t largest) {
+    struct stat seen {};
+    if (fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(seen, heldStatus)) {
+        return StateNow(folder, name, largest);
+    }
+    std::string bytes;
+    switch (ReadWholeOfSize(held, static_cast<std::uintmax_t>(seen.st_size), largest, bytes)) {
+    case ReadResult::Read:
+        return FileState{IdentityOf(seen), std::move(bytes)};
+    case ReadResult::Short:
+        return std::nullopt;
+    case ReadResult::TooLarge:
+    case ReadResult::Failed:
+        break;
+    }
+    return FileState{IdentityOf(seen), std::nullopt};
+}
+
 } // namespace varnholt

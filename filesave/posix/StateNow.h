@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace varnholt {
 
 // What `name` in `folder` leads to at this moment, looked at afresh: another
@@ -17,5 +19,11 @@ namespace varnholt {
 // changed nor that it did not, and the caller must say so (kNotReadWhole).
 [[nodiscard]] std::optional<FileState> StateNow(int folder, const std::string &name,
                                                 std::size_t largest);
+
+// The same, read through `held`, a descriptor this save holds of the file with
+// status `heldStatus`, when the name still leads to that file: one look-up
+// and the reads, where opening it anew would take three calls more.
+[[nodiscard]] std::optional<FileState> StateNow(int folder, const std::string &name, int held,
+                                                const struct stat &heldStatus, std::size_t largest);
 
 } // namespace varnholt

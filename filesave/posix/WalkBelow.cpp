@@ -2,13 +2,18 @@
 
 #include "FileHandle.h"
 #include "ShownPath.h"
+#include "posix/FolderFlush.h"
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <pwd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -38,10 +43,12 @@ std::optional<std::string> ReadLink(int link, std::string &target) {
     }
 }
 
-WalkedPath Stopped(std::string problem, bool folderMissing = false) {
+WalkedPath Stopped(std::string problem, bool folderMissing = false,
+                   FailureCode code = FailureCode::Other) {
     WalkedPath walked;
     walked.problem = std::move(problem);
     walked.folderMissing = folderMissing;
+    walked.code = code;
     return walked;
 }
 
@@ -57,16 +64,68 @@ std::deque<std::string> NamesOf(const fs::path &relative) {
 // looked up in it, the targets of the links met spliced in ahead of the rest.
 struct Walk {
     const fs::path &base;
+    const fs::path &relative;
     Descriptor folder;
     fs::path reached;
     std::deque<std::string> rest;
+    MissingFolders missing;
     bool followedLink = false;
     int links = 0;
+    // How many names at the front of `rest` came from links' targets.
+    std::size_t linkNames = 0;
+    // The path's own names walked so far, to name a folder it cannot make.
+    fs::path own;
 
     [[nodiscard]] std::string Shown(const fs::path &where) const {
         return ShownPath(where, base).string();
     }
+    // Whether the name being looked up leads to one of the path's own
+    // folders, which the walk may make, rather than to its last name.
+    [[nodiscard]] bool AtOwnFolder() const {
+        return missing == MissingFolders::Make && rest.size() > linkNames;
+    }
 };
+
+// The path's own folder being looked up cannot be one: what is there is not a
+// folder, or a link that leads to none.
+WalkedPath InTheWay(const Walk &walk) {
+    return Stopped("the folder " + walk.own.string() +
+                       " could not be created: a file of that name is in the way",
+                   true);
+}
+
+// A link met at one of the path's own folders was not followed: where a
+// folder of the path is missing by its name, the save was on its way to make
+// it, and the refusal is told as that folder's.
+WalkedPath NotFollowedToMake(const Walk &walk, WalkedPath stopped) {
+    fs::path level;
+    for (const fs::path &part : walk.relative.parent_path()) {
+        level /= part;
+        std::error_code error;
+        if (!fs::is_directory(walk.base / level, error)) {
+            stopped.problem =
+                "the folder " + level.string() + " could not be created (" + *stopped.problem + ")";
+            break;
+        }
+    }
+    return stopped;
+}
+
+// Makes the path's own folder `name`, missing in the folder reached, and
+// flushes that folder; nothing once it is there (made by another meanwhile
+// too), else why not.
+std::optional<WalkedPath> MakeFolder(const Walk &walk, const std::string &name) {
+    if (mkdirat(walk.folder.Get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+        const Failure failure = LastFailure();
+        return Stopped("the folder " + walk.own.string() + " could not be created (" +
+                           failure.reason + ")",
+                       true, failure.code);
+    }
+    if (auto failure = FlushFolder(walk.folder.Get())) {
+        return Stopped("the folders just made could not be flushed to disk (" + *failure + ")");
+    }
+    return std::nullopt;
+}
 
 // The walk's end at `name` in the folder reached; `status` is what is there,
 // or nothing when the name is missing.
@@ -140,8 +199,72 @@ std::optional<WalkedPath> FollowLink(Walk &walk, const std::string &name, const 
         parts.push_back(part.string());
     }
     walk.rest.insert(walk.rest.begin(), parts.begin(), parts.end());
+    walk.linkNames += parts.size();
     walk.followedLink = true;
     return std::nullopt;
+}
+
+// Cleared once the kernel has said it has no openat2, or that the process may
+// not call it (a container's seccomp filter answers EPERM or ENOSYS): asking
+// again at every walk would only add a failing call.
+std::atomic<bool> g_lookUpInOneCall{true};
+
+// The folders of `path` looked up by the kernel in one call that refuses
+// every link on the way, from `from`; `beneath` keeps it below that folder.
+// Opened for reading, so that the folder can be flushed and listed without
+// another open.
+Descriptor LookUpWithoutLinks(int from, const fs::path &path, bool beneath) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | (beneath ? RESOLVE_BENEATH : 0);
+    Descriptor folder(static_cast<int>(syscall(SYS_openat2, from, path.c_str(), &how, sizeof how)));
+    if (!folder.IsOpen() && (errno == ENOSYS || errno == EPERM || errno == E2BIG)) {
+        g_lookUpInOneCall.store(false, std::memory_order_relaxed);
+    }
+    return folder;
+}
+
+// The walk in one look-up of the folders, refusing every link: where nothing
+// on the way is a link, the walk name by name would reach the very same
+// folder, and no owner rule can apply. The whole path is tried first; where
+// the base itself has a link in it (a library reached through ~/.steam/steam),
+// which the walk follows as the system does, the folders below it. Nothing
+// when the look-up failed for any reason (a link below the base, a missing
+// folder, no openat2, a folder that may not be read): the walk name by name
+// then finds and says what is there.
+std::optional<WalkedPath> WalkWithoutLinks(const fs::path &base, const fs::path &relative) {
+    const fs::path folders = relative.parent_path();
+    const std::string name = relative.filename().string();
+    if (!g_lookUpInOneCall.load(std::memory_order_relaxed) || folders.empty() || name.empty() ||
+        name == "." || name == "..") {
+        return std::nullopt;
+    }
+    Descriptor folder = LookUpWithoutLinks(AT_FDCWD, base / folders, false);
+    if (!folder.IsOpen() && errno == ELOOP && g_lookUpInOneCall.load(std::memory_order_relaxed)) {
+        const Descriptor start(
+            open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (start.IsOpen()) {
+            folder = LookUpWithoutLinks(start.Get(), folders, true);
+        }
+    }
+    if (!folder.IsOpen()) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    const bool exists = fstatat(folder.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if ((!exists && errno != ENOENT) || (exists && S_ISLNK(status.st_mode))) {
+        return std::nullopt;
+    }
+    WalkedPath walked;
+    walked.folder = std::move(folder);
+    walked.folderReadable = true;
+    walked.name = name;
+    walked.reached = base / relative;
+    if (exists) {
+        walked.exists = true;
+        walked.status = status;
+    }
+    return walked;
 }
 
 } // namespace
@@ -156,21 +279,42 @@ std::string UserName(uid_t user) {
     return "user id " + std::to_string(user);
 }
 
-WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
+WalkedPath WalkBelow(const fs::path &base, const fs::path &relative, MissingFolders missing) {
+    if (std::optional<WalkedPath> walked = WalkWithoutLinks(base, relative)) {
+        return std::move(*walked);
+    }
     Descriptor start(open(base.empty() ? "." : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!start.IsOpen()) {
         return Stopped(LastErrorText());
     }
-    Walk walk{base, std::move(start), base, NamesOf(relative)};
+    Walk walk{base, relative, std::move(start), base, NamesOf(relative), missing, false, 0, 0, {}};
     while (!walk.rest.empty()) {
         const std::string name = std::move(walk.rest.front());
         walk.rest.pop_front();
+        const bool fromLink = walk.linkNames > 0;
+        if (fromLink) {
+            --walk.linkNames;
+        }
         if (name.empty() || name == ".") {
             continue;
         }
+        if (!fromLink) {
+            walk.own /= name;
+        }
+        const bool atOwnFolder = walk.AtOwnFolder();
         // Opened, not merely looked up: what is checked below is then the very
         // entry that is used.
         Descriptor entry(openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry.IsOpen() && errno == ENOENT && atOwnFolder) {
+            if (fromLink) {
+                return InTheWay(walk);
+            }
+            if (std::optional<WalkedPath> notMade = MakeFolder(walk, name)) {
+                return std::move(*notMade);
+            }
+            entry = Descriptor(
+                openat(walk.folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
         if (!entry.IsOpen()) {
             return errno == ENOENT ? Missing(walk, name) : Stopped(LastErrorText());
         }
@@ -180,6 +324,10 @@ WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
         }
         if (S_ISLNK(status.st_mode)) {
             if (std::optional<WalkedPath> stopped = FollowLink(walk, name, entry, status)) {
+                if (atOwnFolder) {
+                    return stopped->notRegular ? InTheWay(walk)
+                                               : NotFollowedToMake(walk, std::move(*stopped));
+                }
                 return std::move(*stopped);
             }
             continue;
@@ -188,6 +336,9 @@ WalkedPath WalkBelow(const fs::path &base, const fs::path &relative) {
             return Arrived(walk, name, &status);
         }
         if (!S_ISDIR(status.st_mode)) {
+            if (atOwnFolder) {
+                return InTheWay(walk);
+            }
             errno = ENOTDIR;
             return Stopped(LastErrorText(), true);
         }

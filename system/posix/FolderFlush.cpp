@@ -15,7 +15,11 @@ std::optional<std::string> FlushFolder(int folder) {
     if (!readable.IsOpen()) {
         return LastErrorText();
     }
-    if (fsync(readable.Get()) != 0 && errno != EINVAL) {
+    return FlushReadableFolder(readable.Get());
+}
+
+std::optional<std::string> FlushReadableFolder(int folder) {
+    if (fsync(folder) != 0 && errno != EINVAL) {
         return LastErrorText();
     }
     return std::nullopt;

@@ -11,6 +11,9 @@ namespace varnholt {
 // folder (EINVAL) counts as done. The reason when it fails.
 [[nodiscard]] std::optional<std::string> FlushFolder(int folder);
 
+// The same through `folder` itself, open for reading (not only as a path).
+[[nodiscard]] std::optional<std::string> FlushReadableFolder(int folder);
+
 // The same for the folder at `path` (empty: the working directory).
 [[nodiscard]] std::optional<std::string> FlushFolderAt(const std::filesystem::path &path);
 

@@ -16,6 +16,11 @@ ReadResult ReadWhole(int descriptor, std::size_t limit, std::string &bytes) {
         bytes.clear();
         return ReadResult::Failed;
     }
+    return ReadWholeOfSize(descriptor, static_cast<std::uintmax_t>(status.st_size), limit, bytes);
+}
+
+ReadResult ReadWholeOfSize(int descriptor, std::uintmax_t size, std::size_t limit,
+                           std::string &bytes) {
     const auto readPart = [descriptor](std::uintmax_t offset, std::span<char> into,
                                        bool again) -> std::ptrdiff_t {
         // Through FUSE the kernel took the early end for the file's end; only
@@ -34,7 +39,7 @@ ReadResult ReadWhole(int descriptor, std::size_t limit, std::string &bytes) {
             }
         }
     };
-    return ReadToSize(static_cast<std::uintmax_t>(status.st_size), limit, bytes, readPart);
+    return ReadToSize(size, limit, bytes, readPart);
 }
 
 std::optional<std::string> WriteAllAt(int descriptor, std::size_t offset, std::string_view bytes) {

@@ -239,8 +239,9 @@ TEST_F(ReplaceCodes, AMenuWhoseTurnAnotherSaveKeeps) {
     const pid_t holder = fork();
     ASSERT_NE(holder, -1);
     if (holder == 0) {
+        const int folder = open(Menu().parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         std::optional<SaveTurn> turn;
-        if (!TakeSaveTurn(menu, turn) && turn) {
+        if (!TakeSaveTurn(folder, Menu().filename(), menu, turn) && turn) {
             (void)!write(ready[1], "t", 1);
             pause();
         }

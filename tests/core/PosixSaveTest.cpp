@@ -388,13 +388,20 @@ TEST_F(PosixSave, RemovesALeftoverOutrightOnlyWhenItIsTheSavesOwn) {
     }
 }
 
-// Another save of this user's of the file with status `menu`: a process of
-// its own that has taken the save's turn and keeps it until Release() (a
-// signal, which no other child of the test can hold up), or until the test
-// ends.
+// The name of the lock file of the saves of the file at `path`, spelt out
+// apart from the code: the folder's device and inode, and the file's name.
+std::string LockOf(const fs::path &path) {
+    const struct stat folder = StatusOf(path.parent_path());
+    return std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + "-" +
+           path.filename().string() + ".lock";
+}
+
+// Another save of this user's of the file at `menu`: a process of its own
+// that has taken the save's turn and keeps it until Release() (a signal,
+// which no other child of the test can hold up), or until the test ends.
 class TurnHolder {
 public:
-    explicit TurnHolder(const struct stat &menu) {
+    explicit TurnHolder(const fs::path &menu) {
         int taken[2];
         EXPECT_EQ(pipe(taken), 0);
         sigset_t release;
@@ -406,8 +413,9 @@ public:
         EXPECT_NE(m_holder, -1);
         if (m_holder == 0) {
             close(taken[0]);
+            const int folder = open(menu.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             std::optional<SaveTurn> turn;
-            if (!TakeSaveTurn(menu, turn) && turn) {
+            if (!TakeSaveTurn(folder, menu.filename(), StatusOf(menu), turn) && turn) {
                 (void)!write(taken[1], "t", 1);
                 int signal = 0;
                 sigwait(&release, &signal);
@@ -442,7 +450,7 @@ private:
 // has the turn, and then saves the menu that is there by then.
 TEST_F(PosixSave, ASaveWaitsWhileAnotherHasTheTurn) {
     m_game.WriteFile(kMenu, kOldMenu);
-    TurnHolder other(StatusOf(Menu()));
+    TurnHolder other(Menu());
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -467,15 +475,13 @@ TEST_F(PosixSave, TheLockFilesKilledSavesLeftAreRemovedAndLiveOnesKept) {
     const fs::path folder = m_state.Path() / "varnholt";
     fs::create_directory(folder);
     fs::permissions(folder, fs::perms::owner_all);
-    const auto lockOf = [](const struct stat &file) {
-        return std::to_string(file.st_dev) + "-" + std::to_string(file.st_ino) + ".lock";
-    };
-    WriteBytesTo(folder / lockOf(StatusOf(Menu())), ""); // the menu's own, left by a kill
-    WriteBytesTo(folder / "1-2.lock", "");               // of a menu replaced since
-    const TurnHolder live(StatusOf(m_game.Path() / "other.menu"));
+    WriteBytesTo(folder / LockOf(Menu()), "");    // the menu's own, left by a kill
+    WriteBytesTo(folder / "1-2.lock", "");        // of a file with other names
+    WriteBytesTo(folder / "1-2-x.menu.lock", ""); // of a folder since removed
+    const TurnHolder live(m_game.Path() / "other.menu");
 
     ASSERT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
-    EXPECT_EQ(Journals(), lockOf(StatusOf(m_game.Path() / "other.menu")) + "\n");
+    EXPECT_EQ(Journals(), LockOf(m_game.Path() / "other.menu") + "\n");
 }
 
 // The turn needs a private state folder; where there can be none, a save by
@@ -507,12 +513,13 @@ TEST_F(PosixSave, TheFirstSaveMakesTheStateFolderAndTakesItsTurnThere) {
     const fs::path folder = m_state.Path() / "varnholt";
     ASSERT_FALSE(fs::exists(folder));
 
+    const int ui = open(Menu().parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::optional<SaveTurn> turn;
-    EXPECT_FALSE(TakeSaveTurn(menu, turn));
+    EXPECT_FALSE(TakeSaveTurn(ui, Menu().filename(), menu, turn));
+    close(ui);
     ASSERT_TRUE(turn) << "the save went ahead without a turn";
     EXPECT_EQ(StatusOf(folder).st_mode & 07777, 0700u);
-    const fs::path lock =
-        folder / (std::to_string(menu.st_dev) + "-" + std::to_string(menu.st_ino) + ".lock");
+    const fs::path lock = folder / LockOf(Menu());
     const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0) << "no lock file for the turn";
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the turn's lock is not held";
@@ -526,7 +533,7 @@ TEST_F(PosixSave, TheFirstSaveMakesTheStateFolderAndTakesItsTurnThere) {
 // waits for it for good.
 TEST_F(PosixSave, AStuckSaveThatKeepsTheTurnEndsTheWait) {
     m_game.WriteFile(kMenu, kOldMenu);
-    TurnHolder stuck(StatusOf(Menu()));
+    TurnHolder stuck(Menu());
     const std::string before = m_game.Listing();
 
     const auto start = std::chrono::steady_clock::now();

@@ -163,6 +163,48 @@ TEST_F(SaveThroughLinks, ResolvesARelativeLinkBelowAFolderLinkAsTheSystemDoes) {
     EXPECT_FALSE(fs::exists(m_game.Path() / "base" / "mp" / "radio.menu"));
 }
 
+// The folders of the menu's path that are missing are made where the walk
+// reached their parent, through the player's own links; a folder that a link
+// names is not made, and the level the link stands for is in the way.
+TEST_F(SaveThroughLinks, MakesTheMissingFoldersWhereTheLinksOnTheWayLead) {
+    const struct {
+        const char *name;
+        fs::path link;
+        fs::path aim;
+        std::string failure; // empty: saved, with the menu at `saved`
+        fs::path saved;
+    } cases[] = {
+        {"beyond_a_folder_link", "base/mp", "../shared", "", "shared/ui/ingame_radio.menu"},
+        {"beyond_the_first_level", "base", "shared", "", "shared/mp/ui/ingame_radio.menu"},
+        {"a_link_to_a_missing_folder", "base/mp", "../shared/gone",
+         "the folder " + (fs::path("base") / "mp").string() +
+             " could not be created: a file of that name is in the way",
+         ""},
+        {"a_link_to_a_file", "base/mp", "../shared/radio.menu",
+         "the folder " + (fs::path("base") / "mp").string() +
+             " could not be created: a file of that name is in the way",
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_game.Path() / "base");
+        fs::remove_all(m_game.Path() / "shared");
+        m_game.WriteFile("shared/radio.menu", "a hand-made menu\n");
+        fs::create_directories((m_game.Path() / c.link).parent_path());
+        Link(c.link, c.aim);
+        const std::string before = m_game.Snapshot();
+        const SaveOutcome outcome = Save();
+        if (!c.failure.empty()) {
+            ExpectFailure(outcome, c.failure);
+            EXPECT_EQ(m_game.Snapshot(), before);
+            continue;
+        }
+        EXPECT_EQ(outcome.message, kSaved);
+        EXPECT_EQ(test::ReadBytes(m_game.Path() / c.saved), RenderRadioMenu(kChoices));
+        EXPECT_EQ(ReadRadioMenu(m_game.Path()).choices, kChoices);
+    }
+}
+
 TEST_F(SaveThroughLinks, ALinkToWhatIsNotARegularFileSaysSo) {
     for (const char *aim : {"/dev/null", "/dev/zero"}) {
         SCOPED_TRACE(aim);
