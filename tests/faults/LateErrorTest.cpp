@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -200,14 +201,30 @@ static bool g_turnTakenOnANewLockFile = false;
 
 extern "C" int __real_flock(int descriptor, int operation);
 
+// Set: the lock file of that name, the moment the clean-up of killed saves'
+// lock files is about to take it, is replaced by a new one that another save
+// holds, as when a save's turn ends and the next save's begins just then.
+static std::string g_lockReplacedBeforeCleanUp;
+
 extern "C" int __wrap_flock(int descriptor, int operation) {
-    const int result = __real_flock(descriptor, operation);
     char path[4096] = {};
     const std::string fd = "/proc/self/fd/" + std::to_string(descriptor);
+    if (!g_lockReplacedBeforeCleanUp.empty() && operation == (LOCK_EX | LOCK_NB) &&
+        readlink(fd.c_str(), path, sizeof path - 1) > 0 &&
+        std::string_view(path).ends_with("/" + g_lockReplacedBeforeCleanUp)) {
+        g_lockReplacedBeforeCleanUp.clear();
+        unlink(path);
+        const int next = __real_openat(AT_FDCWD, path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (next >= 0 && __real_flock(next, LOCK_EX) == 0) {
+            g_lockingDescriptors.push_back(next);
+        }
+    }
+    const int result = __real_flock(descriptor, operation);
     if (result == 0 && g_turnTakenOnANewLockFile && (operation & LOCK_EX) != 0 &&
         readlink(fd.c_str(), path, sizeof path - 1) > 0 &&
         std::string_view(path).ends_with(".lock")) {
         g_turnTakenOnANewLockFile = false;
+        g_lockReplacedBeforeCleanUp.clear();
         unlink(path);
         const int third = __real_openat(AT_FDCWD, path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (third >= 0 && __real_flock(third, LOCK_EX) == 0) {
@@ -658,6 +675,28 @@ TEST_F(LateErrors, ATurnIsTakenOnlyOnTheLockFileThatHasTheName) {
                                    ": it is in use by another program; close it and press OK "
                                    "again.\nThe radio menu was not changed.");
     EXPECT_EQ(m_game.Snapshot(), before);
+}
+
+// The clean-up of the lock files that killed saves left never removes one that
+// a save holds: here the stale one is replaced, just before the clean-up
+// takes it, by the lock file of a save whose turn begins then, which stays.
+TEST_F(LateErrors, TheCleanUpOfKilledSavesLocksSparesOneHeldSinceItLooked) {
+    const fs::path state = m_state.Path() / "varnholt";
+    fs::create_directory(state);
+    fs::permissions(state, fs::perms::owner_all);
+    const std::string stale = "left-by-a-killed-save.lock";
+    std::ofstream(state / stale).put('\n');
+    m_game.WriteFile(kMenu, kOldMenu);
+    g_lockReplacedBeforeCleanUp = stale;
+
+    EXPECT_EQ(WriteRadioMenu(MenuChoices{}, m_game.Path()).result, SaveOutcome::Result::Saved);
+    EXPECT_TRUE(g_lockReplacedBeforeCleanUp.empty()) << "the stale lock file was never taken";
+    ASSERT_FALSE(g_lockingDescriptors.empty());
+    struct stat held {};
+    struct stat named {};
+    ASSERT_EQ(fstat(g_lockingDescriptors.back(), &held), 0);
+    ASSERT_EQ(stat((state / stale).c_str(), &named), 0) << "a held lock file was removed";
+    EXPECT_EQ(held.st_ino, named.st_ino);
 }
 
 // A first save's menu gets 0666 less the umask, as any new file would, but
