@@ -5,6 +5,7 @@
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
+#include "KeepLeftoversBelow.h"
 #include "ReadFileBelow.h"
 #include "ReplaceFileBelow.h"
 #include "TestFolder.h"
@@ -273,6 +274,21 @@ TEST_F(PosixSave, TheFirstPagesOfANewMenuAreTheSavesOwn) {
             EXPECT_FALSE(fs::exists(game.Path() / leftover));
         }
     }
+}
+
+// What a save killed before it wrote leaves, an empty file, is never kept as a
+// copy at a start, whatever the policy says of an empty file.
+TEST_F(PosixSave, TheStartNeverKeepsAnEmptyLeftover) {
+    const fs::path ui = fs::path(kMenu).parent_path();
+    m_game.WriteFile(kMenu, "the menu");
+    m_game.WriteFile(ui / "ingame_radio.menu.varnholt-1.tmp", "");
+    m_game.WriteFile(ui / "ingame_radio.menu.varnholt-2.tmp", "another program's");
+    const auto always = [](std::string_view) { return true; };
+
+    EXPECT_EQ(KeepLeftoversBelow(m_game.Path(), kMenu, always, 64),
+              std::vector<fs::path>{fs::path(kMenu) += ".bak"});
+    EXPECT_TRUE(fs::exists(m_game.Path() / ui / "ingame_radio.menu.varnholt-1.tmp"));
+    EXPECT_FALSE(fs::exists(m_game.Path() / ui / "ingame_radio.menu.varnholt-2.tmp"));
 }
 
 // The start keeps only what may be another program's work: a leftover that is
