@@ -109,6 +109,7 @@ private slots:
     void rootAtWorkIsWaitedFor();
     void walksTellTheirNews();
     void walkStaysInsideItsRoot();
+    void eachPlaceWalkedOnce();
     void searchApartGivesWhatItFound();
     void aRememberedFolderAnsweringLastStillHidesTheSearch();
     void copiesOrderedForChoosing_data();
@@ -229,15 +230,35 @@ void GameSearchTest::foundFolders_data() {
     QTest::newRow("Steam before wine")
         << linux << QString() << QStringList{wine + "Games/SoF2/" + kGame, common + "SoF2/" + kGame}
         << QStringList{common + "SoF2", wine + "Games/SoF2"};
-    QTest::newRow("link leading out of a root is not followed")
+    QTest::newRow("links players make, followed wherever they lead and named as made")
         << linux << QString()
-        << QStringList{"elsewhere/SoF2/" + kGame, wine + "Games/SoF2 -> $ROOT/elsewhere/SoF2",
-                       common + "SoF2 -> ../../../../../../elsewhere/SoF2",
+        << QStringList{"media/games/SoF2 Gold/" + kGame,
+                       common + "SoF2 Gold -> $ROOT/media/games/SoF2 Gold",
+                       "elsewhere/" + kGame,
+                       common + "SoF2/SoF2MP.exe -> $ROOT/elsewhere/" + kGame,
+                       "other disk/SoF2/" + kGame,
+                       wine + "Games/SoF2 -> $ROOT/other disk/SoF2",
+                       "windows/Program Files/Activision/SoF2/" + kGame,
+                       "home/Games/sof2/drive_c/Program Files -> $ROOT/windows/Program Files"}
+        << QStringList{common + "SoF2", common + "SoF2 Gold", wine + "Games/SoF2",
+                       "home/Games/sof2/drive_c/Program Files/Activision/SoF2"};
+    QTest::newRow("a link is looked through once, never walked below")
+        << linux << QString()
+        << QStringList{"elsewhere/SoF2/" + kGame, wine + "Program Files/Vendor -> $ROOT/elsewhere",
+                       wine + "Program Files/Back -> ../Games", wine + "Games/Deep/SoF2/" + kGame,
+                       common + "Pack -> $ROOT/elsewhere"}
+        << QStringList{wine + "Games/Deep/SoF2"};
+    QTest::newRow("loops and links to the place's own folders count once")
+        << linux << QString()
+        << QStringList{common + "SoF2/" + kGame,      common + "SoF2/Self -> .",
+                       common + "Loop -> ..",         common + "Again -> SoF2",
+                       wine + "Games/SoF2/" + kGame,  wine + "Games/SoF2/Up -> ..",
+                       wine + "Games/Top -> ../../.."}
+        << QStringList{common + "SoF2", wine + "Games/SoF2"};
+    QTest::newRow("a prefix's drive_c linked out of it is not followed")
+        << linux << QString()
+        << QStringList{"elsewhere/Games/SoF2/" + kGame,
                        "home/Games/sof2/drive_c -> $ROOT/elsewhere"}
-        << QStringList{};
-    QTest::newRow("executable linked from out of a root is not followed")
-        << linux << QString()
-        << QStringList{"elsewhere/" + kGame, common + "SoF2/SoF2MP.exe -> $ROOT/elsewhere/" + kGame}
         << QStringList{};
     QTest::newRow("link inside a root is followed, and its game found once")
         << linux << QString()
@@ -440,6 +461,31 @@ void GameSearchTest::walksTellTheirNews() {
     QCOMPARE(told->withMenu, QStringList{"home/.wine/drive_c/Games/SoF2"});
     QCOMPARE(Relative(result.gameFolders, home.root),
              (QStringList{common + "SoF2", "home/.wine/drive_c/Games/SoF2"}));
+}
+
+// One folder reached through two names is walked once, by the first name in
+// the order of the places, and a place that is not there is not walked.
+void GameSearchTest::eachPlaceWalkedOnce() {
+    const Home home;
+    Build(home.root, {"home/.steam/steam -> ../.local/share/Steam",
+                      Steam("home/.local/share/Steam") + Vdf({"$ROOT/home/.steam/steam"}),
+                      "home/.wine/drive_c/Games/SoF2/" + kGame, "prefix -> home/.wine",
+                      "home/Games/", "mnt/c/Games/", "mnt/d -> c"});
+    auto begun = std::make_shared<std::pair<std::mutex, QStringList>>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [begun, root = home.root](const fs::path &place) {
+        const std::lock_guard lock(begun->first);
+        begun->second.append(QString::fromStdString(place.lexically_relative(root).string()));
+    };
+    news->ended = [](const fs::path &, const GameSearchResult &) {};
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", "prefix"), kRootTimeBudget, news);
+    QCOMPARE(Relative(result.gameFolders, home.root), QStringList{"prefix/drive_c/Games/SoF2"});
+    const std::lock_guard lock(begun->first);
+    begun->second.sort();
+    QCOMPARE(begun->second,
+             (QStringList{"home/.local/share/Steam", "home/.local/share/Steam/steamapps/compatdata",
+                          "home/Games", "mnt/c/Games", "prefix"}));
 }
 
 // A folder is inside the root only where it truly is: not through a link
