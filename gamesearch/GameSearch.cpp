@@ -9,6 +9,8 @@
 #include "SteamLibraryFolders.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -197,6 +199,20 @@ Job InstallFolderJob(fs::path folder) {
 Job Told(const std::shared_ptr<const SearchNews> &news, fs::path place, Job job) {
     return [news, place = std::move(place), job = std::move(job)](Progress &progress) {
         news->begun(place);
+        using Clock = std::chrono::steady_clock;
+        // Shared by the threads that step, which tell one at a time.
+        auto lastTold =
+            std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
+        if (news->answering) {
+            progress.TellEachStep([news, place, lastTold] {
+                const Clock::rep now = Clock::now().time_since_epoch().count();
+                Clock::rep last = lastTold->load();
+                if (Clock::duration(now - last) >= kAnsweringTold &&
+                    lastTold->compare_exchange_strong(last, now)) {
+                    news->answering(place);
+                }
+            });
+        }
         RootFindings findings = job(progress);
         GameSearchResult found;
         OnceEach once;
