@@ -43,7 +43,7 @@ GamePlaces DrivePlaces(const fs::path &drive) {
     GamePlaces places;
     places.steamInstalls = {drive / "Program Files (x86)" / "Steam",
                             drive / "Program Files" / "Steam", drive / "Steam",
-                            drive / "SteamLibrary"};
+                            drive / "SteamLibrary", drive};
     for (const fs::path &name : ProgramFolderNames()) {
         places.installFolders.push_back(drive / name);
     }

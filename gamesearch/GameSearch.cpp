@@ -128,7 +128,9 @@ using Job = std::function<RootFindings(Progress &)>;
 Job SteamLibraryJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress)) {
+        const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress);
+        // A folder without steamapps is no library (a drive's top may be one).
+        if (walk && walk->FolderInside(walk->Root() / "steamapps")) {
             findings.roots.push_back(walk->Root());
             AddFound(findings, walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
         }
@@ -291,6 +293,9 @@ Listed ListLibrariesAndDrives(const GamePlaces &places, TimeBudget budget) {
     }
     Listed listed;
     Collect(std::move(jobs), budget, listed);
+    for (const fs::path &drive : places.drives) {
+        AddOnce(listed.drives, drive);
+    }
     return listed;
 }
 

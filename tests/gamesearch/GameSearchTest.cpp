@@ -82,9 +82,11 @@ GamePlaces PlacesIn(const fs::path &root, const QString &system, const QString &
         return WindowsGamePlaces(drive / "Steam",
                                  {drive / "Program Files (x86)", drive / "Program Files"}, drive);
     }
-    return LinuxGamePlaces(root / "home",
-                           winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString(),
-                           {root / "mnt", root / "media/player", root / "run/media/player"});
+    GamePlaces places = LinuxGamePlaces(
+        root / "home", winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString(),
+        {root / "mnt", root / "media/player", root / "run/media/player"});
+    places.drives.push_back(root / "run/media/mmcblk0p1");
+    return places;
 }
 
 struct Home {
@@ -314,6 +316,16 @@ void GameSearchTest::foundFolders_data() {
                        "mnt/d/Library/steamapps/common/SoF2/" + kGame}
         << QStringList{"mnt/d/SteamLibrary/steamapps/common/SoF2",
                        "media/player/GAMES/Steam/steamapps/common/SoF2 Gold"};
+    QTest::newRow("a Steam Deck's card: steamapps at a drive's top, listed or not")
+        << linux << QString()
+        << QStringList{"run/media/mmcblk0p1/steamapps/common/SoF2/" + kGame,
+                       "run/media/player/SDCARD/steamapps/common/SoF2 Gold/" + kGame,
+                       "media/player/CARD/steamapps/compatdata/2620/pfx/drive_c/Games/SoF2/" +
+                           kGame,
+                       "mnt/steamapps/common/SoF2/" + kGame}
+        << QStringList{"media/player/CARD/steamapps/compatdata/2620/pfx/drive_c/Games/SoF2",
+                       "run/media/player/SDCARD/steamapps/common/SoF2 Gold",
+                       "run/media/mmcblk0p1/steamapps/common/SoF2"};
     QTest::newRow("drives one level of mount points deep, not the folder for drives itself")
         << linux << QString()
         << QStringList{"mnt/disks/win/Program Files/SoF2/" + kGame,
@@ -485,7 +497,8 @@ void GameSearchTest::eachPlaceWalkedOnce() {
     begun->second.sort();
     QCOMPARE(begun->second,
              (QStringList{"home/.local/share/Steam", "home/.local/share/Steam/steamapps/compatdata",
-                          "home/Games", "mnt/c/Games", "prefix"}));
+                          "home/Games", "mnt/c", "mnt/c/Games", "mnt/c/steamapps/compatdata",
+                          "prefix"}));
 }
 
 // A folder is inside the root only where it truly is: not through a link
