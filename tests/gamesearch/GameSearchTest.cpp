@@ -15,10 +15,14 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
 #ifdef __linux__
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #endif
 
@@ -116,6 +120,11 @@ private slots:
     void aRememberedFolderAnsweringLastStillHidesTheSearch();
     void copiesOrderedForChoosing_data();
     void copiesOrderedForChoosing();
+#ifdef __linux__
+    // Last: they take in the search's orphans, which the others must not see.
+    void searchApartEndsOnceItsWalksHave();
+    void searchApartKilledLooksNoLonger();
+#endif
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -620,6 +629,120 @@ void GameSearchTest::copiesOrderedForChoosing() {
         remembered.isEmpty() ? std::nullopt : std::optional(fs::path(remembered.toStdString()));
     QCOMPARE(OrderedForChoosing(result, rememberedFolder), paths(ordered));
 }
+
+#ifdef __linux__
+namespace {
+
+// The search apart runs in an orphaned grandchild; while this process takes
+// in orphans, it is a child here, to be watched and ended.
+class OrphansTakenIn {
+public:
+    OrphansTakenIn() { (void)prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    OrphansTakenIn(const OrphansTakenIn &) = delete;
+    OrphansTakenIn &operator=(const OrphansTakenIn &) = delete;
+    ~OrphansTakenIn() {
+        for (const pid_t child : Living()) {
+            kill(child, SIGKILL);
+        }
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        (void)prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    // The children that have not ended, by their state in /proc.
+    [[nodiscard]] static std::vector<pid_t> Living() {
+        std::vector<pid_t> living;
+        for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // pid (name) state ppid: the name may hold anything but ends at the last ')'.
+            const std::size_t end = line.rfind(')');
+            if (end == std::string::npos) {
+                continue;
+            }
+            std::istringstream rest(line.substr(end + 1));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == getpid() && state != 'Z') {
+                living.push_back(static_cast<pid_t>(std::stoi(name)));
+            }
+        }
+        return living;
+    }
+
+    // Whether every child has ended within `limit` (far beyond the search's time).
+    [[nodiscard]] static bool AllEndWithin(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (Living().empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// Once the search has told all it found and its walks have ended, the work
+// apart ends too: nothing stays asleep in the player's session.
+void GameSearchTest::searchApartEndsOnceItsWalksHave() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    Build(home.root, {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame,
+                      "home/.wine/drive_c/Games/SoF2/" + kGame});
+    const FoundApart found =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget)
+            .Wait();
+    QCOMPARE(found.search.gameFolders.size(), std::size_t{2});
+    QVERIFY(OrphansTakenIn::AllEndWithin(std::chrono::seconds(30)));
+}
+
+// The search apart killed in the middle of a walk (by the player, or the
+// system short of memory) tells nothing more: it is over, and looks nowhere.
+void GameSearchTest::searchApartKilledLooksNoLonger() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    QStringList games;
+    for (int i = 0; i < 2000; ++i) {
+        games.append(QStringLiteral("home/.local/share/Steam/steamapps/common/Game %1/").arg(i));
+    }
+    Build(home.root, games);
+    GameSearchApart search =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget);
+    std::vector<pid_t> living;
+    for (int i = 0; i < 5000 && living.size() != 1; ++i) {
+        living = OrphansTakenIn::Living();
+    }
+    QCOMPARE(living.size(), std::size_t{1});
+    const pid_t apart = living.front();
+    // Held still, and let go a moment at a time, until a walk has begun and
+    // not ended.
+    kill(apart, SIGSTOP);
+    for (int i = 0; i < 10'000 && search.LookingIn().empty(); ++i) {
+        (void)search.Follow(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        if (search.LookingIn().empty()) {
+            kill(apart, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            kill(apart, SIGSTOP);
+        }
+    }
+    QVERIFY(!search.LookingIn().empty());
+    kill(apart, SIGKILL);
+    QVERIFY(search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    QCOMPARE(search.LookingIn(), std::vector<fs::path>());
+    QVERIFY(search.Settled());
+}
+#endif
 
 } // namespace varnholt
 
