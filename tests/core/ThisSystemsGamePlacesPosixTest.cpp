@@ -93,6 +93,8 @@ TEST(ThisSystemsGamePlaces, TakesHomeAndThePrefixFromTheEnvironmentCleaned) {
         ASSERT_FALSE(places.steamInstalls.empty());
         EXPECT_EQ(places.steamInstalls.front().native(), c.steam);
         EXPECT_EQ(Natives(places.winePrefixes), c.winePrefixes);
+        // The Steam Deck's card, at no user's folder.
+        EXPECT_EQ(Natives(places.drives), std::vector<std::string>{"/run/media/mmcblk0p1"});
     }
 }
 
