@@ -197,21 +197,54 @@ Job InstallFolderJob(fs::path folder) {
     };
 }
 
-// The job, telling `news` as it begins and ends.
+// A place's walk told begun when it is started, in the order of the places,
+// so that the search is never told over while a walk is yet to begin; and
+// told ended once: after its walk, or when the walk is dropped without having
+// run (no thread to be had).
+class Telling {
+public:
+    Telling(std::shared_ptr<const SearchNews> news, fs::path place)
+        : m_news(std::move(news))
+        , m_place(std::move(place)) {
+        m_news->begun(m_place);
+    }
+    Telling(const Telling &) = delete;
+    Telling &operator=(const Telling &) = delete;
+    ~Telling() {
+        if (!m_ended) {
+            m_news->ended(m_place, {});
+        }
+    }
+
+    void Ended(const GameSearchResult &found) {
+        m_ended = true;
+        m_news->ended(m_place, found);
+    }
+
+    [[nodiscard]] const SearchNews &News() const { return *m_news; }
+    [[nodiscard]] const fs::path &Place() const { return m_place; }
+
+private:
+    std::shared_ptr<const SearchNews> m_news;
+    fs::path m_place;
+    bool m_ended = false;
+};
+
+// The job, telling `news` as it begins, goes on and ends.
 Job Told(const std::shared_ptr<const SearchNews> &news, fs::path place, Job job) {
-    return [news, place = std::move(place), job = std::move(job)](Progress &progress) {
-        news->begun(place);
+    auto telling = std::make_shared<Telling>(news, std::move(place));
+    return [telling, job = std::move(job)](Progress &progress) {
         using Clock = std::chrono::steady_clock;
         // Shared by the threads that step, which tell one at a time.
         auto lastTold =
             std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
-        if (news->answering) {
-            progress.TellEachStep([news, place, lastTold] {
+        if (telling->News().answering) {
+            progress.TellEachStep([telling, lastTold] {
                 const Clock::rep now = Clock::now().time_since_epoch().count();
                 Clock::rep last = lastTold->load();
                 if (Clock::duration(now - last) >= kAnsweringTold &&
                     lastTold->compare_exchange_strong(last, now)) {
-                    news->answering(place);
+                    telling->News().answering(telling->Place());
                 }
             });
         }
@@ -219,7 +252,7 @@ Job Told(const std::shared_ptr<const SearchNews> &news, fs::path place, Job job)
         GameSearchResult found;
         OnceEach once;
         AddTo(found, once, findings.found);
-        news->ended(place, found);
+        telling->Ended(found);
         return findings;
     };
 }

@@ -178,6 +178,9 @@ bool GameSearchApart::Follow(std::chrono::steady_clock::time_point until) {
             AddOnce(m_found.search.roots, PathOf(*message));
             break;
         case kInPlaceOrder:
+            // Kept for the end: a walk given up may have told its copies just
+            // before, and they are not in the round's findings.
+            m_toldEarlier = std::move(m_found.search.gameFolders);
             m_found.search.gameFolders.clear();
             break;
         case kLooking:
@@ -199,6 +202,10 @@ bool GameSearchApart::Follow(std::chrono::steady_clock::time_point until) {
             }
             break;
         case kSearchDone:
+            for (fs::path &folder : m_toldEarlier) {
+                AddOnce(m_found.search.gameFolders, std::move(folder));
+            }
+            m_toldEarlier.clear();
             m_over = true;
             m_overAt = std::chrono::steady_clock::now();
             return m_over;

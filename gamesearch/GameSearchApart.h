@@ -63,6 +63,8 @@ private:
     // Nothing when no process or thread could be had.
     std::optional<WorkApart> m_work;
     FoundApart m_found;
+    // The copies told before the round's findings came in the order of the places.
+    std::vector<std::filesystem::path> m_toldEarlier;
     std::vector<std::filesystem::path> m_looking;
     // When each of them was last heard from.
     std::vector<std::chrono::steady_clock::time_point> m_heardAt;

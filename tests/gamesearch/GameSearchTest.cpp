@@ -124,6 +124,7 @@ private slots:
     // Last: they take in the search's orphans, which the others must not see.
     void searchApartEndsOnceItsWalksHave();
     void searchApartKilledLooksNoLonger();
+    void searchApartOffersACopyToldTwiceOnce();
 #endif
 };
 
@@ -266,6 +267,14 @@ void GameSearchTest::foundFolders_data() {
                        wine + "Games/SoF2/" + kGame,  wine + "Games/SoF2/Up -> ..",
                        wine + "Games/Top -> ../../.."}
         << QStringList{common + "SoF2", wine + "Games/SoF2"};
+    QTest::newRow("a prefix or a drive linked out of the folder that lists it is not followed")
+        << linux << QString() << QStringList{"elsewhere/drive_c/Games/SoF2/" + kGame,
+                                             "home/Games/sof2 -> $ROOT/elsewhere",
+                                             "elsewhere/Games/SoF2/" + kGame,
+                                             "mnt/d -> $ROOT/elsewhere",
+                                             "mnt/real/Games/SoF2/" + kGame,
+                                             "mnt/twice -> real"}
+        << QStringList{"mnt/real/Games/SoF2"};
     QTest::newRow("a prefix's drive_c linked out of it is not followed")
         << linux << QString()
         << QStringList{"elsewhere/Games/SoF2/" + kGame,
@@ -741,6 +750,23 @@ void GameSearchTest::searchApartKilledLooksNoLonger() {
     QVERIFY(search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
     QCOMPARE(search.LookingIn(), std::vector<fs::path>());
     QVERIFY(search.Settled());
+}
+
+// Every place given up at once, as a search of sleeping disks is, and each
+// answering later: a copy that two of them tell (a prefix named by
+// WINEPREFIX and found again among Lutris' prefixes) is offered once.
+void GameSearchTest::searchApartOffersACopyToldTwiceOnce() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    Build(home.root, {"home/Games/sof2/drive_c/Games/SoF2/" + kGame});
+    GameSearchApart search =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", "home/Games/sof2"), std::nullopt,
+                               {std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    (void)search.Wait();
+    QVERIFY(OrphansTakenIn::AllEndWithin(std::chrono::seconds(30)));
+    (void)search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    QCOMPARE(Relative(search.Found().search.gameFolders, home.root),
+             QStringList{"home/Games/sof2/drive_c/Games/SoF2"});
 }
 #endif
 
