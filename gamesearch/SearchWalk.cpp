@@ -29,8 +29,6 @@ std::optional<SearchWalk> SearchWalk::Into(const fs::path &root, Progress &progr
     if (!folder) {
         return std::nullopt;
     }
-    // An answer: on a slow disk, the root alone may take a while.
-    progress.Step();
     return SearchWalk(root, std::move(resolved), std::move(*folder), progress);
 }
 
