@@ -6,6 +6,7 @@
 
 #include "TestFolder.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -116,6 +117,7 @@ private slots:
     void walksTellTheirNews();
     void walkStaysInsideItsRoot();
     void eachPlaceWalkedOnce();
+    void aDriveThatDoesNotAnswerIsGivenUpOnce();
     void searchApartGivesWhatItFound();
     void aRememberedFolderAnsweringLastStillHidesTheSearch();
     void copiesOrderedForChoosing_data();
@@ -517,6 +519,59 @@ void GameSearchTest::eachPlaceWalkedOnce() {
              (QStringList{"home/.local/share/Steam", "home/.local/share/Steam/steamapps/compatdata",
                           "home/Games", "mnt/c", "mnt/c/Games", "mnt/c/steamapps/compatdata",
                           "prefix"}));
+}
+
+// A drive mounted in /mnt that has stopped answering (a sleeping network
+// drive) is given up once, when its Steam folders are read: none of its
+// places is walked, each to be given up again.
+void GameSearchTest::aDriveThatDoesNotAnswerIsGivenUpOnce() {
+#ifdef __linux__
+    const QByteArray share = qgetenv("SLEEPING_SHARE");
+    if (share.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        QSKIP("no drive whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    const Home home;
+    Build(home.root, {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame, "mnt/dead/"});
+    const fs::path mount = home.root / "mnt/dead";
+    QProcess sleeping;
+    // Gone before the test folder is removed, also after a failure: removing
+    // it would sleep in the drive.
+    const std::unique_ptr<QProcess, void (*)(QProcess *)> unmount(&sleeping, [](QProcess *process) {
+        QProcess::execute(QStringLiteral("umount"),
+                          {QStringLiteral("-l"), process->arguments().constFirst()});
+        process->kill();
+        process->waitForFinished();
+    });
+    sleeping.start(QString::fromLocal8Bit(share), {QString::fromStdString(mount.string())});
+    const auto mounted = [&mount] {
+        std::ifstream mounts("/proc/mounts");
+        const std::string wanted = " " + mount.string() + " fuse";
+        for (std::string line; std::getline(mounts, line);) {
+            if (line.find(wanted) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!QTest::qWaitFor(mounted, 5000)) {
+        QSKIP("the drive could not be mounted");
+    }
+    auto begun = std::make_shared<std::pair<std::mutex, QStringList>>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [begun, root = home.root](const fs::path &place) {
+        const std::lock_guard lock(begun->first);
+        begun->second.append(QString::fromStdString(place.lexically_relative(root).string()));
+    };
+    news->ended = [](const fs::path &, const GameSearchResult &) {};
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", {}), kRootTimeBudget, news);
+    QCOMPARE(Relative(result.gameFolders, home.root),
+             QStringList{"home/.local/share/Steam/steamapps/common/SoF2"});
+    const std::lock_guard lock(begun->first);
+    QCOMPARE(begun->second.filter(QStringLiteral("mnt/dead")), QStringList{});
+#else
+    QSKIP("a drive whose calls sleep is a FUSE file system");
+#endif
 }
 
 // A folder is inside the root only where it truly is: not through a link
