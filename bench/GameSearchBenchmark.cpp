@@ -100,8 +100,8 @@ void AddNewerPlaces(const fs::path &home, int driveLibraryGames = 500) {
 // The home of a player with many games: Steam with two libraries of 500 games
 // each (the game in the second, on another drive), 300 Proton prefixes, Steam
 // as a Snap with 50 games, and two Windows drives mounted in `home`/mnt with
-// 400 program folders each. Steam's list names the libraries as seen from
-// `seenAs`.
+// 400 program folders each; ~/.steam/steam a link to the install. Steam's list names the libraries
+// as seen from `seenAs`.
 void MakeLargeHome(const fs::path &home, const fs::path &seenAs) {
     const fs::path steam = home / ".local/share/Steam";
     const fs::path second = home / "drive/SteamLibrary";
@@ -118,6 +118,9 @@ void MakeLargeHome(const fs::path &home, const fs::path &seenAs) {
     const fs::path sof2 = second / "steamapps/common/Soldier of Fortune II";
     fs::create_directories(sof2);
     Touch(sof2 / "SoF2MP.exe");
+    // As Steam itself makes it: the same install by a second name.
+    fs::create_directories(home / ".steam");
+    fs::create_directory_symlink("../.local/share/Steam", home / ".steam/steam");
     AddNewerPlaces(home, 0);
 }
 

@@ -14,7 +14,9 @@ GamePlaces LinuxGamePlaces(const fs::path &home, const fs::path &winePrefix,
                            const std::vector<fs::path> &driveFolders) {
     GamePlaces places;
     const fs::path snap = home / "snap" / "steam" / "common";
-    places.steamInstalls = {home / ".steam" / "steam", home / ".local" / "share" / "Steam",
+    // ~/.local/share/Steam before ~/.steam/steam, which Steam makes a link to
+    // it: the same install is offered by its own name.
+    places.steamInstalls = {home / ".local" / "share" / "Steam", home / ".steam" / "steam",
                             home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" /
                                 "Steam",
                             snap / ".local" / "share" / "Steam", snap / ".steam" / "steam"};
@@ -41,7 +43,7 @@ GamePlaces DrivePlaces(const fs::path &drive) {
     GamePlaces places;
     places.steamInstalls = {drive / "Program Files (x86)" / "Steam",
                             drive / "Program Files" / "Steam", drive / "Steam",
-                            drive / "SteamLibrary"};
+                            drive / "SteamLibrary", drive};
     for (const fs::path &name : ProgramFolderNames()) {
         places.installFolders.push_back(drive / name);
     }

@@ -19,6 +19,9 @@ struct GamePlaces {
     // Folders whose subfolders are where Windows drives are mounted, each
     // searched as the places of a Windows drive (DrivePlaces).
     std::vector<std::filesystem::path> driveFolders;
+    // Mount points searched as drives of their own, after those in the folders
+    // for drives: where a Steam Deck mounts its card.
+    std::vector<std::filesystem::path> drives;
 };
 
 // The folders of a wine prefix's drive_c (or of a Windows drive) that games
@@ -33,8 +36,9 @@ struct GamePlaces {
                                          const std::vector<std::filesystem::path> &driveFolders);
 
 // The places of a Windows drive mounted at `drive`: its Steam folders (in
-// either Program Files folder, or at the top as Steam or SteamLibrary) and its
-// program folders.
+// either Program Files folder, or at the top as Steam or SteamLibrary, or the
+// drive itself, as a Steam Deck's card holds its library) and its program
+// folders.
 [[nodiscard]] GamePlaces DrivePlaces(const std::filesystem::path &drive);
 
 // The places on Windows: the Steam folder Steam records (empty when none),

@@ -1,5 +1,6 @@
 #include "GameSearch.h"
 
+#include "FolderIdentity.h"
 #include "MenuFormat.h"
 #include "PlainFile.h"
 #include "RunUntil.h"
@@ -8,6 +9,8 @@
 #include "SteamLibraryFolders.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -50,29 +53,58 @@ std::vector<fs::path> SteamLibraries(const fs::path &install) {
     return libraries;
 }
 
-// The place a path names, so that the same place reached two ways is found
-// once; worked out here, on the root's own thread, as it may need the disk.
-fs::path Resolved(const fs::path &path) {
-    std::error_code error;
-    fs::path resolved = fs::canonical(path, error);
-    return error ? path : resolved;
-}
+struct FoundFolder {
+    // As it was reached: a link the player made keeps its own name.
+    fs::path path;
+    // So that one folder reached through two names is offered once.
+    std::optional<FolderIdentity> identity;
+    bool withMenu = false;
+};
 
 struct RootFindings {
     std::vector<fs::path> roots;
-    std::vector<fs::path> gameFolders;
-    std::vector<fs::path> withMenu;
+    std::vector<FoundFolder> found;
 };
 
-// Game folders found, resolved, and noted when they hold a menu, on the root's
-// own thread: both may need the disk.
+// Game folders found, known by their identity and noted when they hold a
+// menu, on the root's own thread: both need the disk.
 void AddFound(RootFindings &findings, const std::vector<fs::path> &folders) {
     for (const fs::path &folder : folders) {
-        fs::path resolved = Resolved(folder);
-        if (IsPlainFile(resolved / menu_format::MenuFile())) {
-            findings.withMenu.push_back(resolved);
+        findings.found.push_back(
+            {folder, IdentityOf(folder), IsPlainFile(folder / menu_format::MenuFile())});
+    }
+}
+
+// Each folder once, the first name it was found by kept.
+class OnceEach {
+public:
+    [[nodiscard]] bool First(const FoundFolder &folder) {
+        if (folder.identity) {
+            if (std::ranges::find(m_identities, *folder.identity) != m_identities.end()) {
+                return false;
+            }
+            m_identities.push_back(*folder.identity);
         }
-        findings.gameFolders.push_back(std::move(resolved));
+        if (std::ranges::find(m_paths, folder.path) != m_paths.end()) {
+            return false;
+        }
+        m_paths.push_back(folder.path);
+        return true;
+    }
+
+private:
+    std::vector<FolderIdentity> m_identities;
+    std::vector<fs::path> m_paths;
+};
+
+void AddTo(GameSearchResult &result, OnceEach &once, const std::vector<FoundFolder> &found) {
+    for (const FoundFolder &folder : found) {
+        if (once.First(folder)) {
+            result.gameFolders.push_back(folder.path);
+            if (folder.withMenu) {
+                result.withMenu.push_back(folder.path);
+            }
+        }
     }
 }
 
@@ -86,7 +118,7 @@ void SearchPrefix(const SearchWalk &walk, const fs::path &prefix, RootFindings &
         if (!walk.FolderInside(prefix / "drive_c")) {
             return;
         }
-        findings.roots.push_back(Resolved(prefix));
+        findings.roots.push_back(prefix);
     }
     AddFound(findings, walk.GameFoldersBelowEach(prefix / "drive_c", ProgramFolderNames(), 2));
 }
@@ -96,7 +128,9 @@ using Job = std::function<RootFindings(Progress &)>;
 Job SteamLibraryJob(fs::path library) {
     return [library = std::move(library)](Progress &progress) {
         RootFindings findings;
-        if (const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress)) {
+        const std::optional<SearchWalk> walk = SearchWalk::Into(library, progress);
+        // A folder without steamapps is no library (a drive's top may be one).
+        if (walk && walk->FolderInside(walk->Root() / "steamapps")) {
             findings.roots.push_back(walk->Root());
             AddFound(findings, walk->GameFoldersBelow(walk->Root() / "steamapps" / "common", 1));
         }
@@ -123,8 +157,7 @@ Job SteamPrefixesJob(fs::path library) {
                 }
             });
             for (RootFindings &part : parts) {
-                std::ranges::move(part.gameFolders, std::back_inserter(findings.gameFolders));
-                std::ranges::move(part.withMenu, std::back_inserter(findings.withMenu));
+                std::ranges::move(part.found, std::back_inserter(findings.found));
             }
         }
         return findings;
@@ -164,15 +197,62 @@ Job InstallFolderJob(fs::path folder) {
     };
 }
 
-// The job, telling `news` as it begins and ends.
+// A place's walk told begun when it is started, in the order of the places,
+// so that the search is never told over while a walk is yet to begin; and
+// told ended once: after its walk, or when the walk is dropped without having
+// run (no thread to be had).
+class Telling {
+public:
+    Telling(std::shared_ptr<const SearchNews> news, fs::path place)
+        : m_news(std::move(news))
+        , m_place(std::move(place)) {
+        m_news->begun(m_place);
+    }
+    Telling(const Telling &) = delete;
+    Telling &operator=(const Telling &) = delete;
+    ~Telling() {
+        if (!m_ended) {
+            m_news->ended(m_place, {});
+        }
+    }
+
+    void Ended(const GameSearchResult &found) {
+        m_ended = true;
+        m_news->ended(m_place, found);
+    }
+
+    [[nodiscard]] const SearchNews &News() const { return *m_news; }
+    [[nodiscard]] const fs::path &Place() const { return m_place; }
+
+private:
+    std::shared_ptr<const SearchNews> m_news;
+    fs::path m_place;
+    bool m_ended = false;
+};
+
+// The job, telling `news` as it begins, goes on and ends.
 Job Told(const std::shared_ptr<const SearchNews> &news, fs::path place, Job job) {
-    return [news, place = std::move(place), job = std::move(job)](Progress &progress) {
-        news->begun(place);
+    auto telling = std::make_shared<Telling>(news, std::move(place));
+    return [telling, job = std::move(job)](Progress &progress) {
+        using Clock = std::chrono::steady_clock;
+        // Shared by the threads that step, which tell one at a time.
+        auto lastTold =
+            std::make_shared<std::atomic<Clock::rep>>(Clock::now().time_since_epoch().count());
+        if (telling->News().answering) {
+            progress.TellEachStep([telling, lastTold] {
+                const Clock::rep now = Clock::now().time_since_epoch().count();
+                Clock::rep last = lastTold->load();
+                if (Clock::duration(now - last) >= kAnsweringTold &&
+                    lastTold->compare_exchange_strong(last, now)) {
+                    telling->News().answering(telling->Place());
+                }
+            });
+        }
         RootFindings findings = job(progress);
         GameSearchResult found;
-        found.gameFolders = findings.gameFolders;
-        found.withMenu = findings.withMenu;
-        news->ended(place, found);
+        OnceEach once;
+        AddTo(found, once, findings.found);
+        telling->Ended(found);
         return findings;
     };
 }
@@ -246,6 +326,9 @@ Listed ListLibrariesAndDrives(const GamePlaces &places, TimeBudget budget) {
     }
     Listed listed;
     Collect(std::move(jobs), budget, listed);
+    for (const fs::path &drive : places.drives) {
+        AddOnce(listed.drives, drive);
+    }
     return listed;
 }
 
@@ -289,10 +372,51 @@ struct Walks {
     }
 };
 
-Walks PlaceWalks(const std::vector<fs::path> &libraries, const GamePlaces &places,
-                 const std::vector<fs::path> &installFolders) {
+// The places to walk, each list in the order it is searched.
+struct PlacesToWalk {
+    std::vector<fs::path> libraries;
+    std::vector<fs::path> winePrefixes;
+    std::vector<fs::path> prefixFolders;
+    std::vector<fs::path> installFolders;
+};
+
+// Each place once, known by its identity before any walk begins, so that one
+// folder reached through two names (~/.steam/steam, which Steam makes a link,
+// a drive mounted twice) is walked once, by the first name in the order of the
+// places; a place that is not there is not walked at all. A place that does not
+// answer is walked as it is named, and given up there as any.
+PlacesToWalk Distinct(PlacesToWalk places, TimeBudget budget) {
+    std::vector<std::vector<fs::path> *> lists{&places.libraries, &places.winePrefixes,
+                                               &places.prefixFolders, &places.installFolders};
+    std::vector<std::function<std::optional<FolderIdentity>(Progress &)>> jobs;
+    for (const std::vector<fs::path> *list : lists) {
+        for (const fs::path &place : *list) {
+            jobs.emplace_back([place](Progress &) { return IdentityOf(place); });
+        }
+    }
+    const auto identities = RunUntil(std::move(jobs), budget);
+    std::vector<FolderIdentity> seen;
+    std::size_t at = 0;
+    for (std::vector<fs::path> *list : lists) {
+        std::vector<fs::path> kept;
+        for (fs::path &place : *list) {
+            const std::optional<std::optional<FolderIdentity>> &identity = identities[at++];
+            if (identity && (!*identity || std::ranges::find(seen, **identity) != seen.end())) {
+                continue;
+            }
+            if (identity) {
+                seen.push_back(**identity);
+            }
+            kept.push_back(std::move(place));
+        }
+        *list = std::move(kept);
+    }
+    return places;
+}
+
+Walks PlaceWalks(const PlacesToWalk &places) {
     Walks walks;
-    for (const fs::path &library : libraries) {
+    for (const fs::path &library : places.libraries) {
         walks.Add(SteamLibraryJob(library), library);
         walks.Add(SteamPrefixesJob(library), library / "steamapps" / "compatdata");
     }
@@ -302,7 +426,7 @@ Walks PlaceWalks(const std::vector<fs::path> &libraries, const GamePlaces &place
     for (const fs::path &folder : places.prefixFolders) {
         walks.Add(PrefixFolderJob(folder), folder);
     }
-    for (const fs::path &folder : installFolders) {
+    for (const fs::path &folder : places.installFolders) {
         walks.Add(InstallFolderJob(folder), folder);
     }
     return walks;
@@ -311,6 +435,7 @@ Walks PlaceWalks(const std::vector<fs::path> &libraries, const GamePlaces &place
 // What the walks that answered found, each once, in the order of the walks.
 GameSearchResult Gathered(std::vector<Job> jobs, TimeBudget budget) {
     GameSearchResult result;
+    OnceEach once;
     for (const auto &findings : RunUntil(std::move(jobs), budget)) {
         if (!findings) {
             continue;
@@ -318,12 +443,7 @@ GameSearchResult Gathered(std::vector<Job> jobs, TimeBudget budget) {
         for (const fs::path &root : findings->roots) {
             AddOnce(result.roots, root);
         }
-        for (const fs::path &game : findings->gameFolders) {
-            AddOnce(result.gameFolders, game);
-        }
-        for (const fs::path &game : findings->withMenu) {
-            AddOnce(result.withMenu, game);
-        }
+        AddTo(result, once, findings->found);
     }
     return result;
 }
@@ -336,7 +456,9 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
     std::vector<fs::path> installFolders = places.installFolders;
     std::ranges::move(ListDrivesLibraries(listed, budget), std::back_inserter(installFolders));
 
-    Walks walks = PlaceWalks(listed.libraries, places, installFolders);
+    Walks walks = PlaceWalks(Distinct(
+        {listed.libraries, places.winePrefixes, places.prefixFolders, std::move(installFolders)},
+        budget));
     if (news) {
         for (std::size_t i = 0; i < walks.jobs.size(); ++i) {
             walks.jobs[i] = Told(news, walks.places[i], std::move(walks.jobs[i]));

@@ -34,11 +34,16 @@ OrderedForChoosing(const GameSearchResult &result,
 // on meanwhile).
 inline constexpr TimeBudget kRootTimeBudget{std::chrono::milliseconds(250), std::chrono::hours(1)};
 
+inline constexpr std::chrono::milliseconds kAnsweringTold(50);
+
 // Told as the walks of the places go, from the walks' own threads: a place
 // given up on may still end, and tell it, after the search has returned.
 struct SearchNews {
     // A place's walk has begun.
     std::function<void(const std::filesystem::path &place)> begun;
+    // It still answers: told as its walk makes steps, at most every
+    // kAnsweringTold, so that a place at work is never taken for one stuck.
+    std::function<void(const std::filesystem::path &place)> answering;
     // It has ended, with the game folders it found (and of those, the ones
     // holding a menu).
     std::function<void(const std::filesystem::path &place, const GameSearchResult &found)> ended;

@@ -37,6 +37,7 @@ constexpr char kRoot = 'R';
 constexpr char kSearchDone = 'E';
 constexpr char kLooking = 'L';
 constexpr char kLooked = 'D';
+constexpr char kAnswering = 'A';
 constexpr char kInPlaceOrder = 'O';
 
 // As its native characters, which keep any name exactly.
@@ -77,6 +78,7 @@ std::shared_ptr<const SearchNews> NewsTo(const std::shared_ptr<Walks> &walks) {
         ++walks->going;
         walks->send(Message(kLooking, place));
     };
+    news->answering = [walks](const fs::path &place) { walks->Send(Message(kAnswering, place)); };
     news->ended = [walks](const fs::path &place, const GameSearchResult &found) {
         const std::lock_guard lock(walks->mutex);
         for (const fs::path &folder : found.gameFolders) {
@@ -140,7 +142,7 @@ GameSearchApart GameSearchApart::Start(GamePlaces places, std::optional<fs::path
         [places = std::move(places), remembered, budget](const WorkApart::Send &send) {
             SearchAndSend(places, remembered, budget, send);
         });
-    GameSearchApart search(std::move(work));
+    GameSearchApart search(std::move(work), budget.stall);
     search.m_found.remembered = std::move(remembered);
     return search;
 }
@@ -176,18 +178,34 @@ bool GameSearchApart::Follow(std::chrono::steady_clock::time_point until) {
             AddOnce(m_found.search.roots, PathOf(*message));
             break;
         case kInPlaceOrder:
+            // Kept for the end: a walk given up may have told its copies just
+            // before, and they are not in the round's findings.
+            m_toldEarlier = std::move(m_found.search.gameFolders);
             m_found.search.gameFolders.clear();
             break;
         case kLooking:
             m_looking.push_back(PathOf(*message));
+            m_heardAt.push_back(std::chrono::steady_clock::now());
+            break;
+        case kAnswering:
+            if (const auto place = std::ranges::find(m_looking, PathOf(*message));
+                place != m_looking.end()) {
+                m_heardAt[static_cast<std::size_t>(place - m_looking.begin())] =
+                    std::chrono::steady_clock::now();
+            }
             break;
         case kLooked:
             if (const auto place = std::ranges::find(m_looking, PathOf(*message));
                 place != m_looking.end()) {
+                m_heardAt.erase(m_heardAt.begin() + (place - m_looking.begin()));
                 m_looking.erase(place);
             }
             break;
         case kSearchDone:
+            for (fs::path &folder : m_toldEarlier) {
+                AddOnce(m_found.search.gameFolders, std::move(folder));
+            }
+            m_toldEarlier.clear();
             m_over = true;
             m_overAt = std::chrono::steady_clock::now();
             return m_over;
@@ -199,13 +217,19 @@ bool GameSearchApart::Follow(std::chrono::steady_clock::time_point until) {
     if (m_work->Ended()) {
         m_over = true;
         m_looking.clear();
+        m_heardAt.clear();
     }
     return m_over;
 }
 
 bool GameSearchApart::Settled() const {
+    const auto now = std::chrono::steady_clock::now();
+    const bool answering =
+        std::ranges::any_of(m_heardAt, [&](std::chrono::steady_clock::time_point heard) {
+            return now - heard < m_stall;
+        });
     return m_over && (!m_found.search.gameFolders.empty() || m_looking.empty() ||
-                      std::chrono::steady_clock::now() - m_overAt >= kSpinUp);
+                      (!answering && now - m_overAt >= kSpinUp));
 }
 
 FoundApart GameSearchApart::Wait() {

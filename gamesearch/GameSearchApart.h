@@ -46,7 +46,9 @@ public:
 
     // Whether the player may be given what was found: the search is over, and
     // it found a copy, or walks no place any more, or the places it gave up
-    // on have had a disk's time to spin up and answer after all.
+    // on have had a disk's time to spin up and answer after all and none of
+    // them answered within the stall limit (a slow disk that keeps answering
+    // is waited for, however long its walk takes).
     [[nodiscard]] bool Settled() const;
 
     // Follows the search until it is over, however long a place that keeps
@@ -54,13 +56,19 @@ public:
     [[nodiscard]] FoundApart Wait();
 
 private:
-    explicit GameSearchApart(std::optional<WorkApart> work)
-        : m_work(std::move(work)) {}
+    GameSearchApart(std::optional<WorkApart> work, std::chrono::milliseconds stall)
+        : m_work(std::move(work))
+        , m_stall(stall) {}
 
     // Nothing when no process or thread could be had.
     std::optional<WorkApart> m_work;
     FoundApart m_found;
+    // The copies told before the round's findings came in the order of the places.
+    std::vector<std::filesystem::path> m_toldEarlier;
     std::vector<std::filesystem::path> m_looking;
+    // When each of them was last heard from.
+    std::vector<std::chrono::steady_clock::time_point> m_heardAt;
+    std::chrono::milliseconds m_stall;
     bool m_over = false;
     std::chrono::steady_clock::time_point m_overAt;
     // A disk that has spun down takes this long, at most, to answer.

@@ -19,11 +19,21 @@ namespace varnholt {
 // from one stuck in a look-up.
 class Progress {
 public:
-    void Step() { m_steps.fetch_add(1, std::memory_order_relaxed); }
+    void Step() {
+        m_steps.fetch_add(1, std::memory_order_relaxed);
+        if (m_told) {
+            m_told();
+        }
+    }
     [[nodiscard]] std::uint64_t Steps() const { return m_steps.load(std::memory_order_relaxed); }
+
+    // `told` is called at each step, on the thread that steps, for as long as
+    // the job goes on, given up or not; set by the job before its first step.
+    void TellEachStep(std::function<void()> told) { m_told = std::move(told); }
 
 private:
     std::atomic<std::uint64_t> m_steps{0};
+    std::function<void()> m_told;
 };
 
 // How long jobs are waited for: a job that makes no step for `stall` is given

@@ -25,36 +25,25 @@ std::optional<SearchWalk> SearchWalk::Into(const fs::path &root, Progress &progr
     if (error) {
         return std::nullopt;
     }
-    std::optional<HeldFolder> folder = HeldFolder::Open(resolved);
+    std::optional<HeldFolder> folder = HeldFolder::Open(root);
     if (!folder) {
         return std::nullopt;
     }
-    return SearchWalk(std::move(resolved), std::move(*folder), progress);
+    return SearchWalk(root, std::move(resolved), std::move(*folder), progress);
 }
 
 bool SearchWalk::Inside(const fs::path &canonical) const {
     const auto [rootEnd, pathAt] =
-        std::mismatch(m_root.begin(), m_root.end(), canonical.begin(), canonical.end());
+        std::mismatch(m_resolved.begin(), m_resolved.end(), canonical.begin(), canonical.end());
     // A root ending in a separator (/ or C:\) has an empty last element.
-    return rootEnd == m_root.end() || (std::next(rootEnd) == m_root.end() && rootEnd->empty());
+    return rootEnd == m_resolved.end() ||
+           (std::next(rootEnd) == m_resolved.end() && rootEnd->empty());
 }
 
-std::optional<HeldFolder> SearchWalk::OpenEntry(const HeldFolder &parent,
-                                                const HeldFolder::Entry &entry) const {
-    if (entry.kind == HeldFolder::Kind::Folder) {
-        return parent.Sub(entry.name);
-    }
-    if (entry.kind != HeldFolder::Kind::Link) {
-        return std::nullopt;
-    }
+bool SearchWalk::LeadsInside(const fs::path &path) const {
     std::error_code error;
-    const fs::path path = parent.Path() / entry.name;
     const fs::path target = fs::canonical(path, error);
-    if (error || !Inside(target)) {
-        return std::nullopt;
-    }
-    // Named as it was reached; the search resolves what it finds.
-    return HeldFolder::Open(path);
+    return !error && Inside(target) && fs::is_directory(target, error);
 }
 
 std::optional<HeldFolder> SearchWalk::OpenInside(const fs::path &folder) const {
@@ -90,9 +79,7 @@ std::optional<HeldFolder> SearchWalk::OpenInside(const fs::path &folder) const {
         }
     }
     // Through a link, or named from outside the root: where it truly leads decides.
-    std::error_code error;
-    const fs::path resolved = fs::canonical(folder, error);
-    if (error || !Inside(resolved)) {
+    if (!LeadsInside(folder)) {
         return std::nullopt;
     }
     return HeldFolder::Open(folder);
@@ -109,27 +96,14 @@ SearchWalk::Listing SearchWalk::List(const HeldFolder &folder) const {
     Listing listing;
     m_progress->Step();
     for (HeldFolder::Entry &entry : folder.List()) {
-        if (entry.kind == HeldFolder::Kind::Folder) {
-            listing.folders.push_back(std::move(entry));
-            continue;
-        }
         const bool named = IsGameExecutableName(folder.Path() / entry.name);
-        if (entry.kind == HeldFolder::Kind::Link) {
-            // Only a link is looked up, to see where it leads.
-            std::error_code error;
-            const fs::path target = fs::canonical(folder.Path() / entry.name, error);
-            if (error || !Inside(target)) {
-                continue;
-            }
-            const fs::file_type type = fs::status(target, error).type();
-            if (error) {
-                continue;
-            }
-            if (type == fs::file_type::directory) {
-                listing.folders.push_back(std::move(entry));
-            } else if (named && type == fs::file_type::regular && IsGameExecutable(target)) {
+        if (entry.kind == HeldFolder::Kind::Folder || entry.kind == HeldFolder::Kind::Link) {
+            // The game's executable linked from wherever it lies is the player's.
+            if (named && entry.kind == HeldFolder::Kind::Link &&
+                IsGameExecutable(folder.Path() / entry.name)) {
                 listing.holdsGame = true;
             }
+            listing.folders.push_back(std::move(entry));
         } else if (named && entry.kind == HeldFolder::Kind::File &&
                    IsGameExecutable(folder.Path() / entry.name)) {
             listing.holdsGame = true;
@@ -143,7 +117,9 @@ std::vector<fs::path> SearchWalk::Subfolders(const fs::path &folder) const {
     std::vector<fs::path> subfolders;
     if (const std::optional<HeldFolder> open = OpenInside(folder)) {
         for (const HeldFolder::Entry &entry : List(*open).folders) {
-            subfolders.push_back(folder / entry.name);
+            if (entry.kind == HeldFolder::Kind::Folder || LeadsInside(open->Path() / entry.name)) {
+                subfolders.push_back(folder / entry.name);
+            }
         }
     }
     return subfolders;
@@ -151,15 +127,20 @@ std::vector<fs::path> SearchWalk::Subfolders(const fs::path &folder) const {
 
 void SearchWalk::Look(const HeldFolder &parent, const HeldFolder::Entry &entry, int depth,
                       int levels, std::vector<std::pair<int, fs::path>> &found) const {
-    const std::optional<HeldFolder> folder = OpenEntry(parent, entry);
+    const bool link = entry.kind == HeldFolder::Kind::Link;
+    const std::optional<HeldFolder> folder =
+        link ? HeldFolder::Open(parent.Path() / entry.name) : parent.Sub(entry.name);
     if (!folder) {
         return;
     }
     const Listing listing = List(*folder);
     if (listing.holdsGame) {
-        found.emplace_back(depth, parent.Path() / entry.name);
+        // A link is named as the player made it, not as where it leads; it
+        // comes after the folders of its level, so that a folder also reached
+        // through a link beside it keeps its own name.
+        found.emplace_back(2 * depth + (link ? 1 : 0), parent.Path() / entry.name);
     }
-    if (levels > 0) {
+    if (levels > 0 && !link) {
         for (const HeldFolder::Entry &sub : listing.folders) {
             Look(*folder, sub, depth + 1, levels - 1, found);
         }
@@ -179,7 +160,7 @@ std::vector<fs::path> SearchWalk::GameFoldersBelowEach(const fs::path &parent,
         for (const fs::path &name : names) {
             EnteredFolder base = open->Enter(name);
             if (!base.folder && base.link) {
-                base.folder = OpenInside(parent / name);
+                base.folder = HeldFolder::Open(open->Path() / name);
             }
             if (base.folder) {
                 std::ranges::move(GameFoldersIn(*base.folder, depth), std::back_inserter(found));
@@ -206,7 +187,8 @@ std::vector<fs::path> SearchWalk::GameFoldersIn(const HeldFolder &start, int dep
     };
     // A large Steam library holds thousands of games, each one listing.
     ShareOut(level.size(), kFoldersPerThread, lookRange);
-    // Level by level, each in name order, as a walk a level at a time gives them.
+    // Level by level, each in name order, as a walk a level at a time gives
+    // them, its links last.
     std::vector<std::pair<int, fs::path>> all;
     for (auto &part : parts) {
         std::ranges::move(part, std::back_inserter(all));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UsableCores.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <system_error>
@@ -13,10 +15,11 @@ namespace varnholt {
 // search's time is the system's, which threads share out. Returns when all is
 // done.
 template <typename Work> void ShareOut(std::size_t count, std::size_t perThread, const Work &work) {
-    // At most; never more than the machine's cores, counted once (the count
-    // is read from the system each time it is asked for).
+    // At most; never more than the processors the program may run on,
+    // counted once (the count is read from the system each time it is asked
+    // for): on one, helpers would only take turns with each other.
     constexpr std::size_t kThreads = 8;
-    static const std::size_t cores = std::thread::hardware_concurrency();
+    static const std::size_t cores = UsableCores();
     const std::size_t threads = std::min({kThreads, cores, count / perThread});
     std::vector<std::thread> helpers;
     std::size_t from = 0;

@@ -35,7 +35,11 @@ GamePlaces ThisSystemsGamePlaces() {
         driveFolders.push_back("/media" / name);
         driveFolders.push_back("/run/media" / name);
     }
-    return LinuxGamePlaces(HomeFolder(), CleanPath(Variable("WINEPREFIX")), driveFolders);
+    GamePlaces places =
+        LinuxGamePlaces(HomeFolder(), CleanPath(Variable("WINEPREFIX")), driveFolders);
+    // The Steam Deck's card, mounted at no user's folder.
+    places.drives.emplace_back("/run/media/mmcblk0p1");
+    return places;
 }
 
 } // namespace varnholt

@@ -60,25 +60,29 @@ TEST(ThisSystemsGamePlaces, TakesHomeAndThePrefixFromTheEnvironmentCleaned) {
         // WINEPREFIX's prefix, then the home's own.
         std::vector<std::string> winePrefixes;
     } cases[] = {
-        {"plain", "/home/p", std::nullopt, "/home/p/.steam/steam", {"/home/p/.wine"}},
-        {"home cleaned", "//home/x/../p/", std::nullopt, "/home/p/.steam/steam", {"/home/p/.wine"}},
-        {"no home: the root", std::nullopt, std::nullopt, "/.steam/steam", {"/.wine"}},
-        {"empty home: the root", "", std::nullopt, "/.steam/steam", {"/.wine"}},
-        {"empty prefix: none", "/home/p", "", "/home/p/.steam/steam", {"/home/p/.wine"}},
+        {"plain", "/home/p", std::nullopt, "/home/p/.local/share/Steam", {"/home/p/.wine"}},
+        {"home cleaned",
+         "//home/x/../p/",
+         std::nullopt,
+         "/home/p/.local/share/Steam",
+         {"/home/p/.wine"}},
+        {"no home: the root", std::nullopt, std::nullopt, "/.local/share/Steam", {"/.wine"}},
+        {"empty home: the root", "", std::nullopt, "/.local/share/Steam", {"/.wine"}},
+        {"empty prefix: none", "/home/p", "", "/home/p/.local/share/Steam", {"/home/p/.wine"}},
         {"prefix cleaned",
          "/home/p",
          "/games/../wine//pfx/",
-         "/home/p/.steam/steam",
+         "/home/p/.local/share/Steam",
          {"/wine/pfx", "/home/p/.wine"}},
         {"relative prefix kept relative",
          "/home/p",
          "./pfx/.",
-         "/home/p/.steam/steam",
+         "/home/p/.local/share/Steam",
          {"pfx", "/home/p/.wine"}},
         {"home's bytes kept",
          "/home/caf\xe9",
          std::nullopt,
-         "/home/caf\xe9/.steam/steam",
+         "/home/caf\xe9/.local/share/Steam",
          {"/home/caf\xe9/.wine"}},
     };
     for (const auto &c : cases) {
@@ -89,6 +93,8 @@ TEST(ThisSystemsGamePlaces, TakesHomeAndThePrefixFromTheEnvironmentCleaned) {
         ASSERT_FALSE(places.steamInstalls.empty());
         EXPECT_EQ(places.steamInstalls.front().native(), c.steam);
         EXPECT_EQ(Natives(places.winePrefixes), c.winePrefixes);
+        // The Steam Deck's card, at no user's folder.
+        EXPECT_EQ(Natives(places.drives), std::vector<std::string>{"/run/media/mmcblk0p1"});
     }
 }
 

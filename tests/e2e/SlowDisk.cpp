@@ -1,9 +1,10 @@
 // File systems that stand in for awkward disks, in the foreground:
-//   varnholt_slow_disk MOUNT_POINT EACH_MS FIRST_MS GAMES
+//   varnholt_slow_disk MOUNT_POINT EACH_MS FIRST_MS GAMES [PAUSE_MS]
 // A slow disk holding a Steam library with the game: `steamapps/common` holds
 // GAMES empty game folders and `SoF2` with SoF2MP.exe. Calls are answered one
 // at a time, each after EACH_MS (a spinning disk's seek), the very first after
-// FIRST_MS (a disk spinning up).
+// FIRST_MS (a disk spinning up), and the 20th after PAUSE_MS more (a disk that
+// stops a moment in the middle of a walk, as one under load does).
 //   varnholt_slow_disk --short-reads PERCENT SEED FOLDER MOUNT_POINT
 // FOLDER, read and written through, on a drive whose reads come back short:
 // PERCENT of them (drawn from SEED; 100: every one) give half of what they
@@ -33,14 +34,18 @@ namespace {
 int g_each = 0;
 int g_first = 0;
 int g_games = 0;
+int g_pause = 0;
 std::atomic<bool> g_answered{false};
+std::atomic<int> g_calls{0};
+constexpr int kPausedCall = 20;
 
 constexpr std::string_view kCommon = "/steamapps/common";
 constexpr std::string_view kGame = "/steamapps/common/SoF2";
 constexpr std::string_view kExecutable = "/steamapps/common/SoF2/SoF2MP.exe";
 
 void Wait() {
-    const int delay = g_answered.exchange(true) ? g_each : g_first + g_each;
+    const int delay = (g_answered.exchange(true) ? g_each : g_first + g_each) +
+                      (++g_calls == kPausedCall ? g_pause : 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
@@ -277,12 +282,13 @@ int main(int argc, char *argv[]) {
         g_folder = argv[4];
         return MountShortReads(argv[0], argv[5]);
     }
-    if (argc != 5) {
+    if (argc != 5 && argc != 6) {
         return 2;
     }
     g_each = std::stoi(argv[2]);
     g_first = std::stoi(argv[3]);
     g_games = std::stoi(argv[4]);
+    g_pause = argc == 6 ? std::stoi(argv[5]) : 0;
     fuse_operations operations{};
     operations.getattr = GetAttributes;
     operations.readdir = ReadFolder;

@@ -6,6 +6,7 @@
 
 #include "TestFolder.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -15,10 +16,14 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
 #ifdef __linux__
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #endif
 
@@ -82,9 +87,11 @@ GamePlaces PlacesIn(const fs::path &root, const QString &system, const QString &
         return WindowsGamePlaces(drive / "Steam",
                                  {drive / "Program Files (x86)", drive / "Program Files"}, drive);
     }
-    return LinuxGamePlaces(root / "home",
-                           winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString(),
-                           {root / "mnt", root / "media/player", root / "run/media/player"});
+    GamePlaces places = LinuxGamePlaces(
+        root / "home", winePrefix.isEmpty() ? fs::path() : root / winePrefix.toStdString(),
+        {root / "mnt", root / "media/player", root / "run/media/player"});
+    places.drives.push_back(root / "run/media/mmcblk0p1");
+    return places;
 }
 
 struct Home {
@@ -109,10 +116,18 @@ private slots:
     void rootAtWorkIsWaitedFor();
     void walksTellTheirNews();
     void walkStaysInsideItsRoot();
+    void eachPlaceWalkedOnce();
+    void aDriveThatDoesNotAnswerIsGivenUpOnce();
     void searchApartGivesWhatItFound();
     void aRememberedFolderAnsweringLastStillHidesTheSearch();
     void copiesOrderedForChoosing_data();
     void copiesOrderedForChoosing();
+#ifdef __linux__
+    // Last: they take in the search's orphans, which the others must not see.
+    void searchApartEndsOnceItsWalksHave();
+    void searchApartKilledLooksNoLonger();
+    void searchApartOffersACopyToldTwiceOnce();
+#endif
 };
 
 void GameSearchTest::foundFolders_data() {
@@ -229,15 +244,43 @@ void GameSearchTest::foundFolders_data() {
     QTest::newRow("Steam before wine")
         << linux << QString() << QStringList{wine + "Games/SoF2/" + kGame, common + "SoF2/" + kGame}
         << QStringList{common + "SoF2", wine + "Games/SoF2"};
-    QTest::newRow("link leading out of a root is not followed")
+    QTest::newRow("links players make, followed wherever they lead and named as made")
         << linux << QString()
-        << QStringList{"elsewhere/SoF2/" + kGame, wine + "Games/SoF2 -> $ROOT/elsewhere/SoF2",
-                       common + "SoF2 -> ../../../../../../elsewhere/SoF2",
+        << QStringList{"media/games/SoF2 Gold/" + kGame,
+                       common + "SoF2 Gold -> $ROOT/media/games/SoF2 Gold",
+                       "elsewhere/" + kGame,
+                       common + "SoF2/SoF2MP.exe -> $ROOT/elsewhere/" + kGame,
+                       "other disk/SoF2/" + kGame,
+                       wine + "Games/SoF2 -> $ROOT/other disk/SoF2",
+                       "windows/Program Files/Activision/SoF2/" + kGame,
+                       "home/Games/sof2/drive_c/Program Files -> $ROOT/windows/Program Files"}
+        << QStringList{common + "SoF2", common + "SoF2 Gold", wine + "Games/SoF2",
+                       "home/Games/sof2/drive_c/Program Files/Activision/SoF2"};
+    QTest::newRow("a link is looked through once, never walked below")
+        << linux << QString()
+        << QStringList{"elsewhere/SoF2/" + kGame, wine + "Program Files/Vendor -> $ROOT/elsewhere",
+                       wine + "Program Files/Back -> ../Games", wine + "Games/Deep/SoF2/" + kGame,
+                       common + "Pack -> $ROOT/elsewhere"}
+        << QStringList{wine + "Games/Deep/SoF2"};
+    QTest::newRow("loops and links to the place's own folders count once")
+        << linux << QString()
+        << QStringList{common + "SoF2/" + kGame,      common + "SoF2/Self -> .",
+                       common + "Loop -> ..",         common + "Again -> SoF2",
+                       wine + "Games/SoF2/" + kGame,  wine + "Games/SoF2/Up -> ..",
+                       wine + "Games/Top -> ../../.."}
+        << QStringList{common + "SoF2", wine + "Games/SoF2"};
+    QTest::newRow("a prefix or a drive linked out of the folder that lists it is not followed")
+        << linux << QString() << QStringList{"elsewhere/drive_c/Games/SoF2/" + kGame,
+                                             "home/Games/sof2 -> $ROOT/elsewhere",
+                                             "elsewhere/Games/SoF2/" + kGame,
+                                             "mnt/d -> $ROOT/elsewhere",
+                                             "mnt/real/Games/SoF2/" + kGame,
+                                             "mnt/twice -> real"}
+        << QStringList{"mnt/real/Games/SoF2"};
+    QTest::newRow("a prefix's drive_c linked out of it is not followed")
+        << linux << QString()
+        << QStringList{"elsewhere/Games/SoF2/" + kGame,
                        "home/Games/sof2/drive_c -> $ROOT/elsewhere"}
-        << QStringList{};
-    QTest::newRow("executable linked from out of a root is not followed")
-        << linux << QString()
-        << QStringList{"elsewhere/" + kGame, common + "SoF2/SoF2MP.exe -> $ROOT/elsewhere/" + kGame}
         << QStringList{};
     QTest::newRow("link inside a root is followed, and its game found once")
         << linux << QString()
@@ -293,6 +336,16 @@ void GameSearchTest::foundFolders_data() {
                        "mnt/d/Library/steamapps/common/SoF2/" + kGame}
         << QStringList{"mnt/d/SteamLibrary/steamapps/common/SoF2",
                        "media/player/GAMES/Steam/steamapps/common/SoF2 Gold"};
+    QTest::newRow("a Steam Deck's card: steamapps at a drive's top, listed or not")
+        << linux << QString()
+        << QStringList{"run/media/mmcblk0p1/steamapps/common/SoF2/" + kGame,
+                       "run/media/player/SDCARD/steamapps/common/SoF2 Gold/" + kGame,
+                       "media/player/CARD/steamapps/compatdata/2620/pfx/drive_c/Games/SoF2/" +
+                           kGame,
+                       "mnt/steamapps/common/SoF2/" + kGame}
+        << QStringList{"media/player/CARD/steamapps/compatdata/2620/pfx/drive_c/Games/SoF2",
+                       "run/media/player/SDCARD/steamapps/common/SoF2 Gold",
+                       "run/media/mmcblk0p1/steamapps/common/SoF2"};
     QTest::newRow("drives one level of mount points deep, not the folder for drives itself")
         << linux << QString()
         << QStringList{"mnt/disks/win/Program Files/SoF2/" + kGame,
@@ -442,6 +495,85 @@ void GameSearchTest::walksTellTheirNews() {
              (QStringList{common + "SoF2", "home/.wine/drive_c/Games/SoF2"}));
 }
 
+// One folder reached through two names is walked once, by the first name in
+// the order of the places, and a place that is not there is not walked.
+void GameSearchTest::eachPlaceWalkedOnce() {
+    const Home home;
+    Build(home.root, {"home/.steam/steam -> ../.local/share/Steam",
+                      Steam("home/.local/share/Steam") + Vdf({"$ROOT/home/.steam/steam"}),
+                      "home/.wine/drive_c/Games/SoF2/" + kGame, "prefix -> home/.wine",
+                      "home/Games/", "mnt/c/Games/", "mnt/d -> c"});
+    auto begun = std::make_shared<std::pair<std::mutex, QStringList>>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [begun, root = home.root](const fs::path &place) {
+        const std::lock_guard lock(begun->first);
+        begun->second.append(QString::fromStdString(place.lexically_relative(root).string()));
+    };
+    news->ended = [](const fs::path &, const GameSearchResult &) {};
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", "prefix"), kRootTimeBudget, news);
+    QCOMPARE(Relative(result.gameFolders, home.root), QStringList{"prefix/drive_c/Games/SoF2"});
+    const std::lock_guard lock(begun->first);
+    begun->second.sort();
+    QCOMPARE(begun->second,
+             (QStringList{"home/.local/share/Steam", "home/.local/share/Steam/steamapps/compatdata",
+                          "home/Games", "mnt/c", "mnt/c/Games", "mnt/c/steamapps/compatdata",
+                          "prefix"}));
+}
+
+// A drive mounted in /mnt that has stopped answering (a sleeping network
+// drive) is given up once, when its Steam folders are read: none of its
+// places is walked, each to be given up again.
+void GameSearchTest::aDriveThatDoesNotAnswerIsGivenUpOnce() {
+#ifdef __linux__
+    const QByteArray share = qgetenv("SLEEPING_SHARE");
+    if (share.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        QSKIP("no drive whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    const Home home;
+    Build(home.root, {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame, "mnt/dead/"});
+    const fs::path mount = home.root / "mnt/dead";
+    QProcess sleeping;
+    // Gone before the test folder is removed, also after a failure: removing
+    // it would sleep in the drive.
+    const std::unique_ptr<QProcess, void (*)(QProcess *)> unmount(&sleeping, [](QProcess *process) {
+        QProcess::execute(QStringLiteral("umount"),
+                          {QStringLiteral("-l"), process->arguments().constFirst()});
+        process->kill();
+        process->waitForFinished();
+    });
+    sleeping.start(QString::fromLocal8Bit(share), {QString::fromStdString(mount.string())});
+    const auto mounted = [&mount] {
+        std::ifstream mounts("/proc/mounts");
+        const std::string wanted = " " + mount.string() + " fuse";
+        for (std::string line; std::getline(mounts, line);) {
+            if (line.find(wanted) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!QTest::qWaitFor(mounted, 5000)) {
+        QSKIP("the drive could not be mounted");
+    }
+    auto begun = std::make_shared<std::pair<std::mutex, QStringList>>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [begun, root = home.root](const fs::path &place) {
+        const std::lock_guard lock(begun->first);
+        begun->second.append(QString::fromStdString(place.lexically_relative(root).string()));
+    };
+    news->ended = [](const fs::path &, const GameSearchResult &) {};
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", {}), kRootTimeBudget, news);
+    QCOMPARE(Relative(result.gameFolders, home.root),
+             QStringList{"home/.local/share/Steam/steamapps/common/SoF2"});
+    const std::lock_guard lock(begun->first);
+    QCOMPARE(begun->second.filter(QStringLiteral("mnt/dead")), QStringList{});
+#else
+    QSKIP("a drive whose calls sleep is a FUSE file system");
+#endif
+}
+
 // A folder is inside the root only where it truly is: not through a link
 // leading out, nor a step up out of it.
 void GameSearchTest::walkStaysInsideItsRoot() {
@@ -561,6 +693,137 @@ void GameSearchTest::copiesOrderedForChoosing() {
         remembered.isEmpty() ? std::nullopt : std::optional(fs::path(remembered.toStdString()));
     QCOMPARE(OrderedForChoosing(result, rememberedFolder), paths(ordered));
 }
+
+#ifdef __linux__
+namespace {
+
+// The search apart runs in an orphaned grandchild; while this process takes
+// in orphans, it is a child here, to be watched and ended.
+class OrphansTakenIn {
+public:
+    OrphansTakenIn() { (void)prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    OrphansTakenIn(const OrphansTakenIn &) = delete;
+    OrphansTakenIn &operator=(const OrphansTakenIn &) = delete;
+    ~OrphansTakenIn() {
+        for (const pid_t child : Living()) {
+            kill(child, SIGKILL);
+        }
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        (void)prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    // The children that have not ended, by their state in /proc.
+    [[nodiscard]] static std::vector<pid_t> Living() {
+        std::vector<pid_t> living;
+        for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // pid (name) state ppid: the name may hold anything but ends at the last ')'.
+            const std::size_t end = line.rfind(')');
+            if (end == std::string::npos) {
+                continue;
+            }
+            std::istringstream rest(line.substr(end + 1));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == getpid() && state != 'Z') {
+                living.push_back(static_cast<pid_t>(std::stoi(name)));
+            }
+        }
+        return living;
+    }
+
+    // Whether every child has ended within `limit` (far beyond the search's time).
+    [[nodiscard]] static bool AllEndWithin(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (Living().empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// Once the search has told all it found and its walks have ended, the work
+// apart ends too: nothing stays asleep in the player's session.
+void GameSearchTest::searchApartEndsOnceItsWalksHave() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    Build(home.root, {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame,
+                      "home/.wine/drive_c/Games/SoF2/" + kGame});
+    const FoundApart found =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget)
+            .Wait();
+    QCOMPARE(found.search.gameFolders.size(), std::size_t{2});
+    QVERIFY(OrphansTakenIn::AllEndWithin(std::chrono::seconds(30)));
+}
+
+// The search apart killed in the middle of a walk (by the player, or the
+// system short of memory) tells nothing more: it is over, and looks nowhere.
+void GameSearchTest::searchApartKilledLooksNoLonger() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    QStringList games;
+    for (int i = 0; i < 2000; ++i) {
+        games.append(QStringLiteral("home/.local/share/Steam/steamapps/common/Game %1/").arg(i));
+    }
+    Build(home.root, games);
+    GameSearchApart search =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget);
+    std::vector<pid_t> living;
+    for (int i = 0; i < 5000 && living.size() != 1; ++i) {
+        living = OrphansTakenIn::Living();
+    }
+    QCOMPARE(living.size(), std::size_t{1});
+    const pid_t apart = living.front();
+    // Held still, and let go a moment at a time, until a walk has begun and
+    // not ended.
+    kill(apart, SIGSTOP);
+    for (int i = 0; i < 10'000 && search.LookingIn().empty(); ++i) {
+        (void)search.Follow(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        if (search.LookingIn().empty()) {
+            kill(apart, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            kill(apart, SIGSTOP);
+        }
+    }
+    QVERIFY(!search.LookingIn().empty());
+    kill(apart, SIGKILL);
+    QVERIFY(search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    QCOMPARE(search.LookingIn(), std::vector<fs::path>());
+    QVERIFY(search.Settled());
+}
+
+// Every place given up at once, as a search of sleeping disks is, and each
+// answering later: a copy that two of them tell (a prefix named by
+// WINEPREFIX and found again among Lutris' prefixes) is offered once.
+void GameSearchTest::searchApartOffersACopyToldTwiceOnce() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    Build(home.root, {"home/Games/sof2/drive_c/Games/SoF2/" + kGame});
+    GameSearchApart search =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", "home/Games/sof2"), std::nullopt,
+                               {std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    (void)search.Wait();
+    QVERIFY(OrphansTakenIn::AllEndWithin(std::chrono::seconds(30)));
+    (void)search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    QCOMPARE(Relative(search.Found().search.gameFolders, home.root),
+             QStringList{"home/Games/sof2/drive_c/Games/SoF2"});
+}
+#endif
 
 } // namespace varnholt
 
