@@ -494,10 +494,59 @@ TEST_F(PosixSave, TheLockFilesKilledSavesLeftAreRemovedAndLiveOnesKept) {
     WriteBytesTo(folder / LockOf(Menu()), "");    // the menu's own, left by a kill
     WriteBytesTo(folder / "1-2.lock", "");        // of a file with other names
     WriteBytesTo(folder / "1-2-x.menu.lock", ""); // of a folder since removed
+    WriteBytesTo(folder / "3-4-x.menu.lock", "");
     const TurnHolder live(m_game.Path() / "other.menu");
 
     ASSERT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
     EXPECT_EQ(Journals(), LockOf(m_game.Path() / "other.menu") + "\n");
+}
+
+// A menu with another hard link can be reached by another name, in another
+// folder: a save through either name waits for a save through the other,
+// which may be overwriting the same file in place behind the same journal.
+TEST_F(PosixSave, SavesThroughTwoHardLinksOfOneMenuTakeTurns) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    fs::create_directory(m_game.Path() / "other");
+    const fs::path second = m_game.Path() / "other" / "link.menu";
+    fs::create_hard_link(Menu(), second);
+    const TurnHolder other(second);
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message,
+              FailedMessage("it is in use by another program; close it and press OK again"));
+    EXPECT_EQ(test::ReadBytes(Menu()), kOldMenu);
+}
+
+// What killed saves left beside a menu is looked for by the first save of a
+// run that replaces it; a leftover that appears later in the run stays for
+// the next run, and a menu in another folder has a first look of its own.
+TEST_F(PosixSave, LeftoversBesideAMenuAreLookedForOnceARun) {
+    const fs::path leftover = kMenu.parent_path() / "ingame_radio.menu.varnholt-5.tmp";
+    m_game.WriteFile(kMenu, kOldMenu);
+    ASSERT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+    m_game.WriteFile(leftover, "");
+    ASSERT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+    EXPECT_TRUE(fs::exists(m_game.Path() / leftover));
+
+    test::TestFolder another;
+    another.AddGameExecutable();
+    another.WriteFile(kMenu, kOldMenu);
+    another.WriteFile(leftover, "");
+    ASSERT_EQ(WriteRadioMenu(kChoices, another.Path()).message, kSaved);
+    EXPECT_FALSE(fs::exists(another.Path() / leftover));
+}
+
+// A save that finds a cut-short save in place puts the old menu back first,
+// and then reads the menu at the length it has after that, not at the longer
+// one the cut-short save had left.
+TEST_F(PosixSave, ASaveReadsTheMenuItPutBackAtItsOwnLength) {
+    const std::string newMenu = kOldMenu + std::string(4096, 'x');
+    const std::string torn = newMenu.substr(0, (kOldMenu.size() / 512 + 2) * 512);
+    m_game.WriteFile(kMenu, kOldMenu);
+    ASSERT_EQ(WriteJournal(StatusOf(Menu()), Menu(), kOldMenu, newMenu), std::nullopt);
+    WriteBytesTo(Menu(), torn);
+
+    EXPECT_EQ(WriteRadioMenu(kChoices, m_game.Path()).message, kSaved);
+    EXPECT_EQ(test::ReadBytes(Menu()), RenderRadioMenu(kChoices));
+    EXPECT_EQ(Journals(), "");
 }
 
 // The turn needs a private state folder; where there can be none, a save by

@@ -184,6 +184,10 @@ TEST_F(SaveThroughLinks, MakesTheMissingFoldersWhereTheLinksOnTheWayLead) {
          "the folder " + (fs::path("base") / "mp").string() +
              " could not be created: a file of that name is in the way",
          ""},
+        {"a_link_to_a_device", "base/mp", "/dev/null",
+         "the folder " + (fs::path("base") / "mp").string() +
+             " could not be created: a file of that name is in the way",
+         ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
