@@ -9,6 +9,7 @@
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
 #include "StartFailureLine.h"
+#include "WriteRadioMenu.h"
 #ifdef _WIN32
 #include "windows/StillStyle.h"
 #endif
@@ -72,6 +73,13 @@ void RememberOnSave(varnholt::Form1 &form) {
     });
 }
 
+// The design's refusal of a folder without the game, as a save gives it.
+void ShowNotGameFolder() {
+    QMessageBox box(QMessageBox::NoIcon, varnholt::ApplicationTitle(),
+                    QString::fromStdString(varnholt::NotGameFolderMessage({})), QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -83,9 +91,14 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
+    // A double click away from the game leaves the player no folder to change
+    // to: after the design's refusal, the start finds the game as --find-game does.
+    const bool awayFromGame = !commandLine.gameFolder && !commandLine.findGame &&
+                              varnholt::StartedAwayFromGame(varnholt::ProgramFolder());
+    const bool findGame = commandLine.findGame || awayFromGame;
     // Begun before the display check and the toolkit's start, which it runs beside.
     std::optional<varnholt::GameSearchApart> search;
-    if (commandLine.findGame && !commandLine.gameFolder) {
+    if (findGame && !commandLine.gameFolder) {
         search = varnholt::StartFindingGame();
     }
     // The check looks for Qt's platform plugins where the window will: in
@@ -116,6 +129,9 @@ int main(int argc, char *argv[]) {
     if (commandLine.gameFolder) {
         gameFolder = *commandLine.gameFolder;
     } else if (search) {
+        if (awayFromGame) {
+            ShowNotGameFolder();
+        }
         found = varnholt::FindGameFolder(std::move(*search));
         gameFolder = found.folder.value_or(std::filesystem::path());
     } else {
@@ -130,11 +146,11 @@ int main(int argc, char *argv[]) {
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
     // A plain start keeps to the working directory, touches no settings and
     // shows exactly the design's texts.
-    if (commandLine.gameFolder || commandLine.findGame) {
+    if (commandLine.gameFolder || findGame) {
         form.NameGameFolder();
         RememberOnSave(form);
     }
-    if (commandLine.findGame) {
+    if (findGame) {
         form.AskForMissingGameFolder(std::move(found.hints));
     }
     form.show();

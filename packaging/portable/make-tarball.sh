@@ -3,7 +3,8 @@
 # every library it and its Qt plugins need that a desktop does not have
 # (desktop-libraries.txt), taken from this machine's Debian packages and found
 # through relative run paths, qt.conf pointing Qt at the plugins beside it, a
-# desktop entry and icon, a README, the licence and the third-party notices.
+# desktop entry and icon, a README, the licence, the third-party notices and
+# the list of the folder's files.
 # The same inputs give the same bytes: every entry has the time
 # SOURCE_DATE_EPOCH (else the last commit's), fixed permissions and owners and
 # a fixed order.
@@ -89,6 +90,13 @@ cp "$stage/share/icons/hicolor/256x256/apps/varnholt.png" varnholt.png
 cp "$here/../../LICENSE" LICENSE.txt
 sed "s/@VERSION@/$version/g; s/@FOLDER@/$folder/g" "$here/README.txt" >README.txt
 sh "$here/third-party-notices.sh" "$work/bundled" >THIRD-PARTY-NOTICES.txt
+
+# The folder's own list of its files, by which the program knows the folder
+# for its own when it is unpacked inside the game folder.
+{
+    find . ! -type d | sed 's|^\./||'
+    echo Varnholt-FILES.txt
+} | sort -u >Varnholt-FILES.txt
 
 find . -type d -exec chmod 755 {} +
 find . -type f -exec chmod 644 {} +
