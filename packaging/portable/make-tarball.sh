@@ -85,7 +85,7 @@ for plugin in $plugins; do
 done
 
 cp "$here/qt.conf" qt.conf
-cp "$here/../varnholt.desktop" varnholt.desktop
+cp "$here/varnholt.desktop" varnholt.desktop
 cp "$stage/share/icons/hicolor/256x256/apps/varnholt.png" varnholt.png
 cp "$here/../../LICENSE" LICENSE.txt
 sed "s/@VERSION@/$version/g; s/@FOLDER@/$folder/g" "$here/README.txt" >README.txt
