@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,25 +53,17 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The names the package puts directly in its folder: the first part of each
-// path its list holds. None when there is no list to read.
-std::optional<std::vector<std::string>> OwnNames(const std::filesystem::path &folder) {
+// path its list holds; none when there is no list to read, so that nothing
+// counts as the package's.
+std::vector<std::string> OwnNames(const std::filesystem::path &folder) {
     std::ifstream list(folder / kOwnFileList, std::ios::binary);
-    if (!list) {
-        return std::nullopt;
-    }
     std::vector<std::string> names;
     std::string line;
     while (std::getline(list, line)) {
         if (line.ends_with('\r')) {
             line.pop_back(); // the Windows package's lines end as its other texts do
         }
-        const std::size_t end = line.find_first_of("/\\");
-        if (end != 0 && !line.empty()) {
-            names.push_back(line.substr(0, end));
-        }
-    }
-    if (list.bad()) {
-        return std::nullopt;
+        names.push_back(line.substr(0, line.find_first_of("/\\")));
     }
     return names;
 }
@@ -86,10 +77,7 @@ bool Named(std::string_view name, const auto &names) {
 // "Extract All" proposes and as the Linux folder is meant to be: that folder
 // holds what the package's list names and nothing else of the player's.
 bool HoldsOnlyOwnFiles(const std::filesystem::path &folder) {
-    const std::optional<std::vector<std::string>> own = OwnNames(folder);
-    if (!own) {
-        return false;
-    }
+    const std::vector<std::string> own = OwnNames(folder);
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) {
@@ -98,7 +86,7 @@ bool HoldsOnlyOwnFiles(const std::filesystem::path &folder) {
     for (const std::filesystem::directory_entry &entry : entries) {
         const std::u8string name = entry.path().filename().u8string();
         const std::string_view text(reinterpret_cast<const char *>(name.data()), name.size());
-        if (!Named(text, *own) && !Named(text, kExplorersFiles)) {
+        if (!Named(text, own) && !Named(text, kExplorersFiles)) {
             return false;
         }
     }
@@ -124,8 +112,7 @@ std::filesystem::path StartingGameFolder(const std::filesystem::path &programFol
 bool StartedAwayFromGame(const std::filesystem::path &programFolder) {
     std::error_code error;
     const std::filesystem::path working = std::filesystem::current_path(error);
-    if (error || programFolder.empty() ||
-        !std::filesystem::equivalent(working, programFolder, error)) {
+    if (error || !std::filesystem::equivalent(working, programFolder, error)) {
         return false;
     }
     return !GameFolderPresent(StartingGameFolder(programFolder));
