@@ -91,10 +91,11 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
+    const std::filesystem::path programFolder = varnholt::ProgramFolder();
     // A double click away from the game leaves the player no folder to change
     // to: after the design's refusal, the start finds the game as --find-game does.
     const bool awayFromGame = !commandLine.gameFolder && !commandLine.findGame &&
-                              varnholt::StartedAwayFromGame(varnholt::ProgramFolder());
+                              varnholt::StartedAwayFromGame(programFolder);
     const bool findGame = commandLine.findGame || awayFromGame;
     // Begun before the display check and the toolkit's start, which it runs beside.
     std::optional<varnholt::GameSearchApart> search;
@@ -114,11 +115,15 @@ int main(int argc, char *argv[]) {
     }
 
     // Beside the toolkit's start, after the search's fork.
-    const std::jthread fonts = varnholt::LoadFontsBeside();
+    std::jthread fonts = varnholt::LoadFontsBeside(programFolder);
     auto startFailure = std::make_unique<varnholt::StartFailureLine>();
     QApplication application(argc, argv);
     startFailure.reset();
     display.connection.reset();
+    // The window's first text is measured with the fonts loaded beside.
+    if (fonts.joinable()) {
+        fonts.join();
+    }
 #ifdef _WIN32
     varnholt::UseStillStyle();
 #endif
@@ -135,7 +140,7 @@ int main(int argc, char *argv[]) {
         found = varnholt::FindGameFolder(std::move(*search));
         gameFolder = found.folder.value_or(std::filesystem::path());
     } else {
-        gameFolder = varnholt::StartingGameFolder(varnholt::ProgramFolder());
+        gameFolder = varnholt::StartingGameFolder(programFolder);
     }
 
     varnholt::Form1 form(gameFolder);

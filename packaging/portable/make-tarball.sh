@@ -3,8 +3,8 @@
 # every library it and its Qt plugins need that a desktop does not have
 # (desktop-libraries.txt), taken from this machine's Debian packages and found
 # through relative run paths, qt.conf pointing Qt at the plugins beside it, a
-# desktop entry and icon, a README, the licence, the third-party notices and
-# the list of the folder's files.
+# desktop entry and icon, Liberation Sans, a README, the licence, the
+# third-party notices and the list of the folder's files.
 # The same inputs give the same bytes: every entry has the time
 # SOURCE_DATE_EPOCH (else the last commit's), fixed permissions and owners and
 # a fixed order.
@@ -84,12 +84,26 @@ for plugin in $plugins; do
     patchelf --set-rpath '$ORIGIN/../../lib' "plugins/$plugin"
 done
 
+# Liberation Sans, which the window is laid out for, for desktops without it:
+# Debian's fonts-liberation2 (its licence is the OFL; fonts-liberation's older
+# faces are under the GPL), taken from the package file, which this machine
+# need not have installed.
+(cd "$work" && apt-get download fonts-liberation2 >"$work/fonts.log" 2>&1) ||
+    { cat "$work/fonts.log" >&2; exit 1; }
+fonts_deb="$(ls "$work"/fonts-liberation2_*.deb)"
+mkdir fonts
+for face in Regular Bold; do
+    dpkg-deb --fsys-tarfile "$fonts_deb" |
+        tar -xOf - "./usr/share/fonts/truetype/liberation2/LiberationSans-$face.ttf" \
+            >"fonts/LiberationSans-$face.ttf"
+done
+
 cp "$here/qt.conf" qt.conf
 cp "$here/varnholt.desktop" varnholt.desktop
 cp "$stage/share/icons/hicolor/256x256/apps/varnholt.png" varnholt.png
 cp "$here/../../LICENSE" LICENSE.txt
 sed "s/@VERSION@/$version/g; s/@FOLDER@/$folder/g" "$here/README.txt" >README.txt
-sh "$here/third-party-notices.sh" "$work/bundled" >THIRD-PARTY-NOTICES.txt
+sh "$here/third-party-notices.sh" "$work/bundled" "$fonts_deb" >THIRD-PARTY-NOTICES.txt
 
 # The folder's own list of its files, by which the program knows the folder
 # for its own when it is unpacked inside the game folder.

@@ -3,10 +3,12 @@
 # each library and plugin in it comes from, how to use the program with another
 # Qt, then Debian's copyright file of each package and the full text of every
 # common licence those name.
-# Usage: third-party-notices.sh BUNDLED
+# Usage: third-party-notices.sh BUNDLED FONTS_DEB
 #   BUNDLED: lines "NAME-IN-FOLDER ORIGINAL-PATH"
+#   FONTS_DEB: the package file of fonts-liberation2, whose fonts the folder brings
 set -eu
 bundled="$1"
+fonts_deb="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -27,6 +29,9 @@ dpkg-query -W -f='${Package} ${source:Package} ${Version}\n' $(awk '{ print $2 }
 awk 'NR == FNR { source[$1] = $2 " " $3; next } { print $1, $2, source[$2] }' \
     "$work/sources" "$work/named" | sort >"$work/origins"
 qt_version="$(dpkg-query -W -f='${Version}' libqt6core6)"
+fonts_version="$(dpkg-deb -f "$fonts_deb" Version)"
+dpkg-deb --fsys-tarfile "$fonts_deb" | tar -xOf - ./usr/share/doc/fonts-liberation2/copyright \
+    >"$work/fonts-copyright"
 wayland_version="$(dpkg-query -W -f='${Version}' libqt6waylandclient6)"
 
 section() {
@@ -62,8 +67,14 @@ Qt 6 (lib/libQt6*.so.6 and plugins/)
   code is available under the GPL (see LICENSE.txt) from the same place as
   this folder.
 
-Each file and the Debian package it comes from (binary package, source
-package and version):
+Liberation Sans (fonts/LiberationSans-Regular.ttf and
+fonts/LiberationSans-Bold.ttf)
+  Licence: SIL Open Font License, version 1.1 (OFL-1.1).
+  From Debian's fonts-liberation2 $fonts_version, unchanged; the window uses
+  them only where the system has no Liberation Sans of its own.
+
+Each library and plugin and the Debian package it comes from (binary
+package, source package and version):
 
 NOTICES
 sed 's/^/  /' "$work/origins"
@@ -75,6 +86,9 @@ for source in $(awk '{ print $3 }' "$work/origins" | sort -u); do
     cat "/usr/share/doc/$package/copyright"
     cat "/usr/share/doc/$package/copyright" >>"$work/copyrights"
 done
+section "Debian's copyright file for fonts-liberation2 $fonts_version"
+cat "$work/fonts-copyright"
+cat "$work/fonts-copyright" >>"$work/copyrights"
 for licence in $(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$work/copyrights" |
     sed 's|.*/||' | sort -u); do
     # GPL and LGPL are links to the newest version, which comes anyway.
