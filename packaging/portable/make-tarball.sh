@@ -3,7 +3,7 @@
 # every library it and its Qt plugins need that a desktop does not have
 # (desktop-libraries.txt), taken from this machine's Debian packages and found
 # through relative run paths, qt.conf pointing Qt at the plugins beside it, a
-# desktop entry and icon, Liberation Sans, a README, the licence, the
+# desktop entry and icon and the add-to-menu script, Liberation Sans, a README, the licence, the
 # third-party notices and the list of the folder's files.
 # The same inputs give the same bytes: every entry has the time
 # SOURCE_DATE_EPOCH (else the last commit's), fixed permissions and owners and
@@ -100,6 +100,7 @@ done
 
 cp "$here/qt.conf" qt.conf
 cp "$here/varnholt.desktop" varnholt.desktop
+cp "$here/add-to-menu.sh" add-to-menu
 cp "$stage/share/icons/hicolor/256x256/apps/varnholt.png" varnholt.png
 cp "$here/../../LICENSE" LICENSE.txt
 sed "s/@VERSION@/$version/g; s/@FOLDER@/$folder/g" "$here/README.txt" >README.txt
@@ -114,7 +115,7 @@ sh "$here/third-party-notices.sh" "$work/bundled" "$fonts_deb" >THIRD-PARTY-NOTI
 
 find . -type d -exec chmod 755 {} +
 find . -type f -exec chmod 644 {} +
-chmod 755 varnholt
+chmod 755 varnholt add-to-menu
 cd "$work"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -cf - "$folder" |
     gzip -9n >"$tarball"
