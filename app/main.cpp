@@ -85,6 +85,9 @@ void ShowNotGameFolder() {
 int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Varnholt"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNHOLT_VERSION));
+    // The id of its desktop entry, varnholt.desktop, by which a Wayland
+    // compositor finds the window's icon and groups it with the entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnholt"));
 
     const CommandLine commandLine =
         varnholt::ParseCommandLine(varnholt::ProgramArguments(argc, argv));
