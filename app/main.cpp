@@ -39,8 +39,10 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
     // Gives the usage line the program's name as it was started.
     const QCoreApplication core(argc, argv);
     if (commandLine.request == CommandLine::Request::Mistake) {
+        // The name it was started by, not its file's: the portable folder's
+        // launcher runs varnholt.bin.
         varnholt::ShowCommandLineText(
-            varnholt::MistakeText(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+            varnholt::MistakeText(QFileInfo(QCoreApplication::arguments().constFirst()).fileName(),
                                   commandLine.mistake),
             varnholt::CommandLineText::Mistake);
         return 2;

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Packs the portable Linux folder from the installed program: the program with
+# Packs the portable Linux folder from the installed program: the program (as
+# varnholt.bin, started by the launcher varnholt) with
 # every library it and its Qt plugins need that a desktop does not have
 # (desktop-libraries.txt), taken from this machine's Debian packages and found
 # through relative run paths, qt.conf pointing Qt at the plugins beside it, a
@@ -37,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 folder="varnholt-$version-linux-x86_64"
 top="$work/$folder"
 mkdir -p "$top/lib"
-cp "$stage/bin/varnholt" "$top/varnholt"
+cp "$stage/bin/varnholt" "$top/varnholt.bin"
 for plugin in $plugins; do
     mkdir -p "$top/plugins/$(dirname "$plugin")"
     cp "$qt_plugins/$plugin" "$top/plugins/$plugin"
@@ -53,7 +54,7 @@ needed() {
 # have spaces in its path.
 cd "$top"
 # shellcheck disable=SC2086 # the list is meant to split into words
-objects="varnholt $(printf '%s\n' $plugins | sed 's|^|plugins/|')"
+objects="varnholt.bin $(printf '%s\n' $plugins | sed 's|^|plugins/|')"
 while [ -n "$objects" ]; do
     found=""
     for object in $objects; do
@@ -74,7 +75,7 @@ done
 # Each finds what it needs beside it first; the desktop's libraries, where the
 # system keeps them. $ORIGIN is the loader's, not the shell's.
 # shellcheck disable=SC2016
-patchelf --set-rpath '$ORIGIN/lib' varnholt
+patchelf --set-rpath '$ORIGIN/lib' varnholt.bin
 for library in lib/*; do
     # shellcheck disable=SC2016
     patchelf --set-rpath '$ORIGIN' "$library"
@@ -98,6 +99,16 @@ for face in Regular Bold; do
             >"fonts/LiberationSans-$face.ttf"
 done
 
+# The program is started through a launcher that first checks the system's C
+# library against the newest version any file of the folder needs. Stripped:
+# its symbols would name the source's path, which differs between builders.
+needed="$(find . -type f \( -name '*.so*' -o -name varnholt.bin \) -exec objdump -T {} + |
+    grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/^GLIBC_//' | sort -uV | tail -n 1)"
+cc -std=c11 -O2 -Wall -Wextra -Werror -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fPIE -pie \
+    -Wl,-z,relro,-z,now -nostartfiles -s \
+    -DVARNHOLT_GLIBC_MAJOR="${needed%%.*}" -DVARNHOLT_GLIBC_MINOR="$(echo "$needed" | cut -d. -f2)" \
+    -o varnholt "$here/launcher-start.S" "$here/launcher.c"
+
 cp "$here/qt.conf" qt.conf
 cp "$here/varnholt.desktop" varnholt.desktop
 cp "$here/add-to-menu.sh" add-to-menu
@@ -115,7 +126,7 @@ sh "$here/third-party-notices.sh" "$work/bundled" "$fonts_deb" >THIRD-PARTY-NOTI
 
 find . -type d -exec chmod 755 {} +
 find . -type f -exec chmod 644 {} +
-chmod 755 varnholt add-to-menu
+chmod 755 varnholt varnholt.bin add-to-menu
 cd "$work"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -cf - "$folder" |
     gzip -9n >"$tarball"
