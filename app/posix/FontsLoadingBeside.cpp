@@ -45,11 +45,11 @@ bool SystemHasFace() {
     return has;
 }
 
-// The configuration fontconfig keeps for the whole process, which the toolkit
-// asks for. Safe across threads: a caller meanwhile loads one too, and one of
-// the two is kept.
+// Listing the fonts loads the configuration fontconfig keeps for the whole
+// process, which the toolkit asks for. Safe across threads: a caller
+// meanwhile loads one too, and one of the two is kept.
 void LoadFonts(const std::filesystem::path &programFolder) {
-    if (!FcInit() || SystemHasFace()) {
+    if (SystemHasFace()) {
         return;
     }
     for (const char *copy : kOwnCopies) {
