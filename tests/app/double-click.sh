@@ -52,6 +52,14 @@ grep -qxF "GameFolder=$game" "$settings" || fail "the game folder was not rememb
 [ "$(ls "$downloads")" = "$(printf 'Varnholt-FILES.txt\nvarnholt')" ] ||
     fail "written beside the program: $(ls "$downloads")"
 
+# Told to find the game, it finds it without the refusal, in its own folder too.
+rm -r "$XDG_CONFIG_HOME"
+launch "$downloads" --find-game
+wait_for_chooser
+keys Escape
+wait_for_main_window
+quit_program
+
 # Started elsewhere, where the player chose to be, it keeps the design's way:
 # the window opens and OK refuses.
 rm "$menu"
