@@ -9,7 +9,9 @@
 # The same inputs give the same bytes: every entry has the time
 # SOURCE_DATE_EPOCH (else the last commit's), fixed permissions and owners and
 # a fixed order.
-# Usage: make-tarball.sh STAGE VERSION TARBALL
+# Also packs SOURCES, the source of the LGPL libraries it brings
+# (make-sources.sh), which the notices name.
+# Usage: make-tarball.sh STAGE VERSION TARBALL SOURCES
 #   STAGE: the program installed there with cmake --install --strip
 set -eu
 # Lists sorted the same whatever the builder's locale.
@@ -18,6 +20,7 @@ export LC_ALL
 stage="$1"
 version="$2"
 tarball="$3"
+sources="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 315532800)}"
 qt_plugins="$(dirname "$(readlink -f /usr/lib/x86_64-linux-gnu/libQt6Core.so.6)")/qt6/plugins"
@@ -115,7 +118,9 @@ cp "$here/add-to-menu.sh" add-to-menu
 cp "$stage/share/icons/hicolor/256x256/apps/varnholt.png" varnholt.png
 cp "$here/../../LICENSE" LICENSE.txt
 sed "s/@VERSION@/$version/g; s/@FOLDER@/$folder/g" "$here/README.txt" >README.txt
-sh "$here/third-party-notices.sh" "$work/bundled" "$fonts_deb" >THIRD-PARTY-NOTICES.txt
+sh "$here/make-sources.sh" "$work/bundled" "$sources" "$epoch" "$work/offered"
+SOURCE_DATE_EPOCH="$epoch" sh "$here/third-party-notices.sh" "$work/bundled" "$fonts_deb" "$(basename "$sources")" "$work/offered" \
+    >THIRD-PARTY-NOTICES.txt
 
 # The folder's own list of its files, by which the program knows the folder
 # for its own when it is unpacked inside the game folder.
