@@ -36,16 +36,17 @@ if ! printf '%s' "$here" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
     exit 1
 fi
 # Exec's arguments, each quoted: inside the quotes a backslash goes before
-# each ", `, $ and \, and every % is doubled; the value is then escaped as
-# any value of the file is (\ as \\).
+# each ", `, $ and \; the value is then escaped as any value of the file is
+# (\ as \\). No % reaches here: the specification would double it, and GLib
+# would then look for the program under the doubled name (below).
 exec_argument() {
-    printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"`$]/\\&/g; s/%/%%/g')" | sed 's/\\/\\\\/g'
+    printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"`$]/\\&/g')" | sed 's/\\/\\\\/g'
 }
 program="$here/varnholt"
 case "$program" in
 *%*)
-    # GLib looks for the program under its name before it undoubles the %,
-    # and so drops the entry: the shell is started instead, and printf
+    # GLib looks for the program under its name before it undoubles a %,
+    # and so would drop the entry: the shell is started instead, and printf
     # spells each % of the name as \045.
     spelt="$(printf '%s' "$program" | sed 's/\\/\\\\/g; s/%/\\045/g; s/'"'"'/'"'\\\\''"'/g')"
     command="sh -c $(exec_argument "exec \"\$(printf '$spelt')\" --find-game")"
