@@ -23,8 +23,17 @@ namespace varnholt {
 // what the player controls (a shortcut's "Start in" or a command prompt
 // elsewhere is not); otherwise the folder above the program's when that holds
 // the game and the program's folder holds nothing but the program's own files
-// (the zip unpacked into a folder of its own inside the game's); otherwise the
-// working directory, whose save then explains what is missing.
+// (the package unpacked into a folder of its own inside the game's); otherwise
+// the working directory, whose save then explains what is missing.
 [[nodiscard]] std::filesystem::path StartingGameFolder(const std::filesystem::path &programFolder);
+
+// True when the program was started in its own folder, as a double click in a
+// file manager or Explorer starts it, and StartingGameFolder finds no game:
+// the player has no folder to change to, so the start is to find the game.
+[[nodiscard]] bool StartedAwayFromGame(const std::filesystem::path &programFolder);
+
+// The list of the files a package brings, one path relative to the program's
+// folder a line, which the package puts beside the program.
+inline constexpr std::string_view kOwnFileList = "Varnholt-FILES.txt";
 
 } // namespace varnholt

@@ -9,6 +9,7 @@
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
 #include "StartFailureLine.h"
+#include "WriteRadioMenu.h"
 #ifdef _WIN32
 #include "windows/StillStyle.h"
 #endif
@@ -38,8 +39,10 @@ std::optional<int> Answer(const CommandLine &commandLine, int argc, char *argv[]
     // Gives the usage line the program's name as it was started.
     const QCoreApplication core(argc, argv);
     if (commandLine.request == CommandLine::Request::Mistake) {
+        // The name it was started by, not its file's: the portable folder's
+        // launcher runs varnholt.bin.
         varnholt::ShowCommandLineText(
-            varnholt::MistakeText(QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+            varnholt::MistakeText(QFileInfo(QCoreApplication::arguments().constFirst()).fileName(),
                                   commandLine.mistake),
             varnholt::CommandLineText::Mistake);
         return 2;
@@ -72,20 +75,36 @@ void RememberOnSave(varnholt::Form1 &form) {
     });
 }
 
+// The design's refusal of a folder without the game, as a save gives it.
+void ShowNotGameFolder() {
+    QMessageBox box(QMessageBox::NoIcon, varnholt::ApplicationTitle(),
+                    QString::fromStdString(varnholt::NotGameFolderMessage({})), QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Varnholt"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNHOLT_VERSION));
+    // The id of its desktop entry, varnholt.desktop, by which a Wayland
+    // compositor finds the window's icon and groups it with the entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnholt"));
 
     const CommandLine commandLine =
         varnholt::ParseCommandLine(varnholt::ProgramArguments(argc, argv));
     if (const std::optional<int> status = Answer(commandLine, argc, argv)) {
         return *status;
     }
+    const std::filesystem::path programFolder = varnholt::ProgramFolder();
+    // A double click away from the game leaves the player no folder to change
+    // to: after the design's refusal, the start finds the game as --find-game does.
+    const bool awayFromGame = !commandLine.gameFolder && !commandLine.findGame &&
+                              varnholt::StartedAwayFromGame(programFolder);
+    const bool findGame = commandLine.findGame || awayFromGame;
     // Begun before the display check and the toolkit's start, which it runs beside.
     std::optional<varnholt::GameSearchApart> search;
-    if (commandLine.findGame && !commandLine.gameFolder) {
+    if (findGame && !commandLine.gameFolder) {
         search = varnholt::StartFindingGame();
     }
     // The check looks for Qt's platform plugins where the window will: in
@@ -101,11 +120,15 @@ int main(int argc, char *argv[]) {
     }
 
     // Beside the toolkit's start, after the search's fork.
-    const std::jthread fonts = varnholt::LoadFontsBeside();
+    std::jthread fonts = varnholt::LoadFontsBeside(programFolder);
     auto startFailure = std::make_unique<varnholt::StartFailureLine>();
     QApplication application(argc, argv);
     startFailure.reset();
     display.connection.reset();
+    // The window's first text is measured with the fonts loaded beside.
+    if (fonts.joinable()) {
+        fonts.join();
+    }
 #ifdef _WIN32
     varnholt::UseStillStyle();
 #endif
@@ -116,10 +139,13 @@ int main(int argc, char *argv[]) {
     if (commandLine.gameFolder) {
         gameFolder = *commandLine.gameFolder;
     } else if (search) {
+        if (awayFromGame) {
+            ShowNotGameFolder();
+        }
         found = varnholt::FindGameFolder(std::move(*search));
         gameFolder = found.folder.value_or(std::filesystem::path());
     } else {
-        gameFolder = varnholt::StartingGameFolder(varnholt::ProgramFolder());
+        gameFolder = varnholt::StartingGameFolder(programFolder);
     }
 
     varnholt::Form1 form(gameFolder);
@@ -130,11 +156,11 @@ int main(int argc, char *argv[]) {
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
     // A plain start keeps to the working directory, touches no settings and
     // shows exactly the design's texts.
-    if (commandLine.gameFolder || commandLine.findGame) {
+    if (commandLine.gameFolder || findGame) {
         form.NameGameFolder();
         RememberOnSave(form);
     }
-    if (commandLine.findGame) {
+    if (findGame) {
         form.AskForMissingGameFolder(std::move(found.hints));
     }
     form.show();

@@ -56,6 +56,8 @@ std::string CopyFailureReason(const CopyFailure &failure) {
            failure.copy.string() + " (" + reason + ")";
 }
 
+} // namespace
+
 // On Windows the box also names the folder that lacks the game, since a
 // shortcut's "Start in" or a command prompt decides it out of sight.
 std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
@@ -71,8 +73,6 @@ std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
 #endif
     return message;
 }
-
-} // namespace
 
 std::string SaveFailureReason(FailureCode code, const std::string &reason) {
     if (code == FailureCode::InUse) {

@@ -32,6 +32,9 @@ struct SaveOutcome {
     std::optional<FileState> menu;
 };
 
+// The refusal of a folder that does not hold the game, as the player is told it.
+[[nodiscard]] std::string NotGameFolderMessage(const std::filesystem::path &gameFolder);
+
 // Why the menu could not be saved, as the player is told it: the file layer's
 // `reason`, and for a menu in use (`code`) what to do once it is free: press
 // OK again, which tries the same save.

@@ -51,11 +51,11 @@ void SetColours(QWidget *widget, const QColor &text) {
 
 // Off Windows the design's faces are missing, and a missing face asked for
 // first costs a search through the system's fallback fonts at every start
-// (about a millisecond). There the stand-in, which the package depends on and
-// which the whole list ends up with anyway, is asked for alone: a list of faces
-// also has the system's fallback fonts looked up at the first paint (2 % of the
-// work up to it), where a single face has them looked up only for a character
-// it lacks.
+// (about a millisecond). There the stand-in, which the package depends on, the
+// portable folder brings and the whole list ends up with anyway, is asked for
+// alone: a list of faces also has the system's fallback fonts looked up at the
+// first paint (2 % of the work up to it), where a single face has them looked
+// up only for a character it lacks.
 QStringList FacesToAsk(const QStringList &families) {
 #ifndef Q_OS_WIN
     if (families.contains(kStandInFace)) {

@@ -3,10 +3,17 @@
 # each library and plugin in it comes from, how to use the program with another
 # Qt, then Debian's copyright file of each package and the full text of every
 # common licence those name.
-# Usage: third-party-notices.sh BUNDLED
+# Usage: third-party-notices.sh BUNDLED FONTS_DEB SOURCES
 #   BUNDLED: lines "NAME-IN-FOLDER ORIGINAL-PATH"
+#   FONTS_DEB: the package file of fonts-liberation2, whose fonts the folder brings
+#   SOURCES: the name of the archive of the LGPL libraries' source (make-sources.sh)
+#   OFFERED: lines "SOURCE VERSION" of those whose source it could not hold
 set -eu
 bundled="$1"
+fonts_deb="$2"
+sources="$3"
+offered="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -27,6 +34,9 @@ dpkg-query -W -f='${Package} ${source:Package} ${Version}\n' $(awk '{ print $2 }
 awk 'NR == FNR { source[$1] = $2 " " $3; next } { print $1, $2, source[$2] }' \
     "$work/sources" "$work/named" | sort >"$work/origins"
 qt_version="$(dpkg-query -W -f='${Version}' libqt6core6)"
+fonts_version="$(dpkg-deb -f "$fonts_deb" Version)"
+dpkg-deb --fsys-tarfile "$fonts_deb" | tar -xOf - ./usr/share/doc/fonts-liberation2/copyright \
+    >"$work/fonts-copyright"
 wayland_version="$(dpkg-query -W -f='${Version}' libqt6waylandclient6)"
 
 section() {
@@ -48,8 +58,7 @@ every licence those files name.
 Qt 6 (lib/libQt6*.so.6 and plugins/)
   Licence: GNU Lesser General Public License, version 3 (LGPL-3.0-only).
   From Debian's qt6-base $qt_version and qt6-wayland $wayland_version,
-  built by Debian with its own patches. Their source is in Debian's archive:
-    apt-get source qt6-base=$qt_version qt6-wayland=$wayland_version
+  built by Debian with its own patches.
 
   The LGPL lets you run this program with a modified Qt. The program loads Qt
   at start, so no relinking is needed: either put your own build of Qt 6
@@ -62,8 +71,38 @@ Qt 6 (lib/libQt6*.so.6 and plugins/)
   code is available under the GPL (see LICENSE.txt) from the same place as
   this folder.
 
-Each file and the Debian package it comes from (binary package, source
-package and version):
+The source of every library here under the LGPL comes beside this folder's
+archive as
+  $sources
+which holds Debian's source packages of exactly the versions listed below,
+each its .dsc and the files it names ("dpkg-source -x NAME.dsc" unpacks
+one), for these source packages:
+  $(grep -v '^#' "$here/lgpl-sources.txt" | paste -sd' ' -)
+NOTICES
+if [ -s "$offered" ]; then
+    cat <<NOTICES
+
+Debian's archive no longer held the source of these exact versions when this
+folder was packed, so the archive cannot bring it:
+$(sed 's/^/  /' "$offered")
+For three years from the date of this release, $(date -u -d "@${SOURCE_DATE_EPOCH:-0}" +%Y-%m-%d), the Varnholt
+developers offer anyone who asks the complete corresponding source of those
+versions, on a medium customarily used for software interchange, for no more
+than the cost of making and sending it: write to varnholt@varnholt.example.
+Until then it can also be had from snapshot.debian.org, which keeps every
+version Debian published.
+NOTICES
+fi
+cat <<NOTICES
+
+Liberation Sans (fonts/LiberationSans-Regular.ttf and
+fonts/LiberationSans-Bold.ttf)
+  Licence: SIL Open Font License, version 1.1 (OFL-1.1).
+  From Debian's fonts-liberation2 $fonts_version, unchanged; the window uses
+  them only where the system has no Liberation Sans of its own.
+
+Each library and plugin and the Debian package it comes from (binary
+package, source package and version):
 
 NOTICES
 sed 's/^/  /' "$work/origins"
@@ -75,6 +114,9 @@ for source in $(awk '{ print $3 }' "$work/origins" | sort -u); do
     cat "/usr/share/doc/$package/copyright"
     cat "/usr/share/doc/$package/copyright" >>"$work/copyrights"
 done
+section "Debian's copyright file for fonts-liberation2 $fonts_version"
+cat "$work/fonts-copyright"
+cat "$work/fonts-copyright" >>"$work/copyrights"
 for licence in $(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$work/copyrights" |
     sed 's|.*/||' | sort -u); do
     # GPL and LGPL are links to the newest version, which comes anyway.

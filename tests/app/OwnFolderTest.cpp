@@ -73,33 +73,88 @@ private slots:
         QCOMPARE(StartingGameFolder(own.Path()), fs::path());
     }
 
-    // The zip unpacked into a folder of its own inside the game folder, as
-    // Explorer's "Extract All" proposes: the folder above is the game's, but
-    // only while the program's folder holds the zip's files and nothing else.
-    void StartingGameFolderIsAboveTheUnpackedZip() {
+    // A package unpacked into a folder of its own inside the game folder, as
+    // Explorer's "Extract All" proposes for the zip and as the Linux folder
+    // is unpacked: the folder above is the game's, but only while the
+    // program's folder holds what the package's list names and nothing else.
+    void StartingGameFolderIsAboveTheUnpackedPackage_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("own");
+        const QString zipList = QStringLiteral(
+            "varnholt.exe\r\nvarnholt.com\r\nVarnholt-README.txt\r\nVarnholt-LICENSE.txt\r\n"
+            "Varnholt-THIRD-PARTY-NOTICES.txt\r\nVarnholt-FILES.txt\r\n");
+        const QString folderList =
+            QStringLiteral("varnholt\nqt.conf\nlib/libQt6Core.so.6\nplugins/platforms/libqxcb.so\n"
+                           "README.txt\nVarnholt-FILES.txt\n");
+        const QStringList zip{"varnholt.exe", "Varnholt-README.txt", "varnholt-license.TXT"};
+        const QStringList folder{"varnholt", "qt.conf", "lib/libQt6Core.so.6",
+                                 "plugins/platforms/libqxcb.so", "README.txt"};
+        QTest::newRow("zip") << zipList << zip << true;
+        QTest::newRow("zip with Explorer's files")
+            << zipList << zip + QStringList{"desktop.ini", "Thumbs.db", "THUMBS.DB"} << true;
+        QTest::newRow("zip with a file of the player's")
+            << zipList << zip + QStringList{"notes.txt"} << false;
+        QTest::newRow("zip with a folder of the player's")
+            << zipList << zip + QStringList{"base/x"} << false;
+        QTest::newRow("zip without its list") << QString() << zip << false;
+        QTest::newRow("Linux folder") << folderList << folder << true;
+        QTest::newRow("Linux folder with a folder of the player's")
+            << folderList << folder + QStringList{"mods/x"} << false;
+        QTest::newRow("Linux folder with a file named like a folder's file")
+            << folderList << folder + QStringList{"libqxcb.so"} << false;
+        QTest::newRow("a list whose lines are all there is")
+            << QStringLiteral("varnholt") << QStringList{"varnholt", "qt.conf"} << false;
+    }
+
+    void StartingGameFolderIsAboveTheUnpackedPackage() {
+        QFETCH(QString, list);
+        QFETCH(QStringList, files);
+        QFETCH(bool, own);
         test::TestFolder working;
         test::TestFolder game;
         const ScopedWorkingDirectory inWorking(working.Path());
-        const fs::path inside = "varnholt-1.0.0-windows-x64";
+        const fs::path inside = "varnholt-1.0.0";
         const fs::path unpacked = game.Path() / inside;
-        for (const char *file : {"varnholt.exe", "Varnholt-README.txt", "varnholt-license.TXT",
-                                 "Varnholt-THIRD-PARTY-NOTICES.txt"}) {
-            game.WriteFile(inside / file, "");
+        fs::create_directory(unpacked);
+        if (!list.isNull()) {
+            game.WriteFile(inside / std::string(kOwnFileList), list.toStdString());
+        }
+        for (const QString &file : files) {
+            game.WriteFile(inside / file.toStdString(), "");
         }
         QCOMPARE(StartingGameFolder(unpacked), fs::path());
         game.AddGameExecutable();
-        QCOMPARE(StartingGameFolder(unpacked), game.Path());
+        QCOMPARE(StartingGameFolder(unpacked), own ? game.Path() : fs::path());
         working.AddGameExecutable();
         QCOMPARE(StartingGameFolder(unpacked), fs::path());
-        fs::remove(working.Path() / "SoF2MP.exe");
+    }
 
-        game.WriteFile(inside / "notes.txt", "");
-        QCOMPARE(StartingGameFolder(unpacked), fs::path());
-        fs::remove(unpacked / "notes.txt");
-        fs::create_directory(unpacked / "base");
-        QCOMPARE(StartingGameFolder(unpacked), fs::path());
-        fs::remove(unpacked / "base");
-        QCOMPARE(StartingGameFolder(unpacked), game.Path());
+    // Started in its own folder, as a double click starts it, the program is
+    // away from the game only when neither that folder nor the one above (for
+    // a package's own folder) holds it; started elsewhere it never is, since
+    // the player chose where to start it.
+    void StartedAwayFromGameOnlyInItsOwnFolderWithoutTheGame() {
+        test::TestFolder game;
+        const fs::path own = game.Path() / "varnholt-1.0.0";
+        game.WriteFile("varnholt-1.0.0/varnholt", "");
+        game.WriteFile(fs::path("varnholt-1.0.0") / std::string(kOwnFileList),
+                       "varnholt\nVarnholt-FILES.txt\n");
+        {
+            const ScopedWorkingDirectory inOwn(own);
+            QCOMPARE(StartedAwayFromGame(own), true);
+            QCOMPARE(StartedAwayFromGame({}), false);
+            game.AddGameExecutable();
+            QCOMPARE(StartedAwayFromGame(own), false);
+            game.WriteFile("varnholt-1.0.0/notes.txt", "");
+            QCOMPARE(StartedAwayFromGame(own), true);
+            game.WriteFile("varnholt-1.0.0/SoF2MP.exe", "");
+            QCOMPARE(StartedAwayFromGame(own), false);
+        }
+        test::TestFolder elsewhere;
+        const ScopedWorkingDirectory inElsewhere(elsewhere.Path());
+        fs::remove(own / "SoF2MP.exe");
+        QCOMPARE(StartedAwayFromGame(own), false);
     }
 };
 

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The zip unpacked the way Explorer's "Extract All" proposes, into a folder of
 # its own inside the game folder, and varnholt.exe started there: the game
-# folder above is the one it works on. With a file of the player's beside the
-# program, that folder is not the zip's, and OK says the game is missing there.
+# folder above is the one it works on, Explorer's own files there or not. With
+# a file of the player's beside the program, that folder is not the zip's: the
+# double-click is away from the game, refused, and the picker asks for it.
 . "$(dirname "$0")/wine-session.sh"
 : >"$game/SoF2MP.exe"
 unpacked="$game/varnholt-1.0.0-windows-x64"
@@ -17,7 +18,11 @@ else
     for text in README LICENSE THIRD-PARTY-NOTICES; do
         : >"$unpacked/Varnholt-$text.txt"
     done
+    printf 'varnholt.exe\r\nVarnholt-README.txt\r\nVarnholt-LICENSE.txt\r\nVarnholt-THIRD-PARTY-NOTICES.txt\r\nVarnholt-FILES.txt\r\n' \
+        >"$unpacked/Varnholt-FILES.txt"
 fi
+: >"$unpacked/desktop.ini"
+: >"$unpacked/Thumbs.db"
 PROGRAM="$unpacked/varnholt.exe"
 unpacked_files="$(ls "$unpacked")"
 start_display
@@ -31,9 +36,16 @@ quit_program
 
 rm -r "$game/base"
 : >"$unpacked/notes.txt"
-start_program "$unpacked"
+(cd "$unpacked" && exec wine "$PROGRAM") >"$work/program.log" 2>&1 &
+app_pid=$!
+# The refusal comes before the main window exists: were this the window,
+# Return would press OK and no picker would follow.
+main_window=""
+wait_for_box Varnholt
 keys Return
-press_ok_on_box Varnholt
-[ ! -e "$game/base" ] || fail "saved in the game folder above a folder that is not the zip's"
+wait_for_window '^Choose the SoF2 game folder' "the folder picker"
+keys Escape
+wait_for_main_window
 quit_program
+[ ! -e "$game/base" ] || fail "saved in the game folder above a folder that is not the zip's"
 echo PASS

@@ -1,12 +1,14 @@
 # Sourced: use_desktop_chroot makes, or reuses, a minimal Debian 12 with only
 # what a desktop brings (X's client libraries, Wayland's, fontconfig, freetype,
-# GL and the Liberation fonts; no Qt) and sets desktop_root to it. It is kept
-# outside the build trees, in VARNHOLT_CACHE_DIR (else
+# GL and the Liberation fonts; no Qt) and sets desktop_root to it;
+# use_old_chroot does the same for a bare Debian 11, whose C library (2.31) is
+# older than the portable folder's libraries need, and sets old_root. Each is
+# kept outside the build trees, in VARNHOLT_CACHE_DIR (else
 # ${XDG_CACHE_HOME:-$HOME/.cache}/varnholt), keyed by the Debian release and the
 # package list; a finished one is marked by a stamp written last, so an interrupted or
-# failed one is never used and is made again. The lock on file descriptor 4 is
-# held shared until the caller ends, so that no other run replaces the system
-# while this one uses it. Needs root (debootstrap, chroot).
+# failed one is never used and is made again. A lock on a file descriptor of
+# its own (4, 5) is held shared until the caller ends, so that no other run
+# replaces the system while this one uses it. Needs root (debootstrap, chroot).
 desktop_packages="libx11-6 libx11-xcb1 libxcursor1 libxcb1 libxcb-glx0 libxcb-present0 libxcb-randr0
     libxcb-render0 libxcb-shape0 libxcb-shm0 libxcb-sync1 libxcb-xfixes0 libxcb-xinerama0
     libxcb-xinput0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 libwayland-client0
@@ -19,40 +21,56 @@ debian_mirror() {
         head -n 1
 }
 
-use_desktop_chroot() {
+# Makes or reuses the system NAME-KEY of Debian RELEASE with PACKAGES (words,
+# maybe none), locked on file descriptor FD, and sets chroot_root to it.
+# Usage: use_chroot NAME RELEASE FD [PACKAGES]
+use_chroot() {
+    name="$1"
+    release="$2"
+    fd="$3"
+    packages="${4:-}"
     cache="${VARNHOLT_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/varnholt}"
     # shellcheck disable=SC2086 # the list is meant to split into words
-    key="$(printf '%s\n' bookworm minbase $desktop_packages | sha256sum | cut -c1-12)"
-    desktop_root="$cache/debian-12-desktop-$key"
-    stamp="$desktop_root/varnholt-desktop.stamp"
+    key="$(printf '%s\n' "$release" minbase $packages | sha256sum | cut -c1-12)"
+    chroot_root="$cache/$name-$key"
+    stamp="$chroot_root/varnholt-desktop.stamp"
     mkdir -p "$cache"
-    exec 4>"$cache/debian-12-desktop.lock"
-    flock 4
+    eval "exec $fd>\"\$cache/\$name.lock\""
+    flock "$fd"
     if [ ! -f "$stamp" ]; then
         mirror="$(debian_mirror)"
         if [ -z "$mirror" ]; then
             echo "No Debian mirror in /etc/apt/sources.list.d/debian.sources to make the test system from" >&2
             return 1
         fi
-        echo "Making a minimal Debian 12 desktop system in $desktop_root from $mirror" >&2
-        rm -rf "$desktop_root.work"
+        echo "Making a minimal Debian $release system in $chroot_root from $mirror" >&2
+        rm -rf "$chroot_root.work"
         # shellcheck disable=SC2086 # the list is meant to split into words
-        debootstrap --variant=minbase \
-            --include="$(printf '%s\n' $desktop_packages | paste -sd, -)" \
-            bookworm "$desktop_root.work" "$mirror" >"$cache/debian-12-desktop.log" 2>&1 || {
-            echo "debootstrap failed; its log: $cache/debian-12-desktop.log" >&2
-            tail -n 20 "$cache/debian-12-desktop.log" >&2
+        debootstrap --variant=minbase ${packages:+--include="$(printf '%s\n' $packages | paste -sd, -)"} \
+            "$release" "$chroot_root.work" "$mirror" >"$cache/$name.log" 2>&1 || {
+            echo "debootstrap failed; its log: $cache/$name.log" >&2
+            tail -n 20 "$cache/$name.log" >&2
             return 1
         }
         # Downloaded packages are of no use once installed.
-        rm -rf "$desktop_root.work/var/cache/apt/archives"/*.deb
-        rm -rf "$desktop_root"
-        mv "$desktop_root.work" "$desktop_root"
+        rm -rf "$chroot_root.work/var/cache/apt/archives"/*.deb
+        rm -rf "$chroot_root"
+        mv "$chroot_root.work" "$chroot_root"
         date -u >"$stamp"
         # Systems made for another package list or recipe are stale now.
-        for stale in "$cache"/debian-12-desktop-*; do
-            [ "$stale" = "$desktop_root" ] || rm -rf "$stale"
+        for stale in "$cache/$name"-*; do
+            [ "$stale" = "$chroot_root" ] || rm -rf "$stale"
         done
     fi
-    flock -s 4
+    flock -s "$fd"
+}
+
+use_desktop_chroot() {
+    use_chroot debian-12-desktop bookworm 4 "$desktop_packages" || return 1
+    desktop_root="$chroot_root"
+}
+
+use_old_chroot() {
+    use_chroot debian-11-minimal bullseye 5 || return 1
+    old_root="$chroot_root"
 }
