@@ -6,6 +6,7 @@
 #include "FindGameFolder.h"
 #include "FontsLoadingBeside.h"
 #include "Form1.h"
+#include "KeptStandardIcons.h"
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
 #include "StartFailureLine.h"
@@ -132,6 +133,7 @@ int main(int argc, char *argv[]) {
 #ifdef _WIN32
     varnholt::UseStillStyle();
 #endif
+    varnholt::KeepStandardIcons();
 
     // Empty: the working directory, as when started in the game's folder.
     std::filesystem::path gameFolder;
