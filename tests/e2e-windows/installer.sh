@@ -14,6 +14,8 @@ sh "$MAKE_MSI" "$PROGRAM" "$QT_PREFIX" "$VERSION" "$work/varnholt.msi" ||
     fail "the installer could not be built"
 product="$(msiinfo export "$work/varnholt.msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')"
 [ -n "$product" ] || fail "no product code in the installer"
+# For this user alone: a package for all users would need an administrator.
+msiinfo export "$work/varnholt.msi" Property | grep -q '^ALLUSERS' && fail "the installer is for all users"
 
 windows_variable() {
     wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'
