@@ -6,7 +6,8 @@
 # that entry that finds no game and so asks for it, a save that remembers the
 # game folder, the entry in Apps & features (wine keeps it under HKLM, Windows
 # for a per-user package under the player's own key), and the uninstall, after
-# which only the player's menu is left.
+# which only the player's menu is left; then the same install with Windows
+# Installer's window, as a double click on the package gives.
 . "$(dirname "$0")/wine-session.sh"
 start_wine_session
 
@@ -86,4 +87,12 @@ key_exists "$arp" && fail "Apps & features still lists it"
 same_bytes "$FIXTURES/default.menu" "$menu"
 [ "$(cd "$game" && find . | sort | tr '\n' ' ')" = ". ./SoF2MP.exe ./base ./base/mp ./base/mp/ui ./base/mp/ui/ingame_radio.menu " ] ||
     fail "the game folder holds: $(cd "$game" && find . | sort | tr '\n' ' ')"
+
+# Double-clicked, with Windows Installer's own progress window: nothing to
+# answer, and the same install.
+wine msiexec /i "$(winepath -w "$work/varnholt.msi")" || fail "the install with its window failed"
+cmp "$PROGRAM" "$installed/varnholt.exe" || fail "the install with its window did not install varnholt.exe"
+[ -e "$(winepath -u "$shortcut")" ] || fail "the install with its window made no Start menu entry"
+wine msiexec /x "$(winepath -w "$work/varnholt.msi")" /qn || fail "the second uninstall failed"
+[ ! -e "$programs" ] || fail "left after the second uninstall: $(find "$programs")"
 echo PASS
