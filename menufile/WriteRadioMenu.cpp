@@ -48,6 +48,11 @@ std::string CopyFailureReason(const CopyFailure &failure) {
     const std::string reason = SaveFailureReason(failure.code, failure.reason);
     switch (failure.step) {
     case CopyFailure::Step::Reading:
+        // A menu another program holds is all the player need know: no copy
+        // was asked for, and closing that program is what helps.
+        if (failure.code == FailureCode::InUse) {
+            return reason;
+        }
         return "the current menu could not be read to see whether to keep a copy (" + reason + ")";
     case CopyFailure::Step::Copying:
         break;
@@ -75,9 +80,22 @@ std::string NotGameFolderMessage([[maybe_unused]] const fs::path &gameFolder) {
 }
 
 std::string SaveFailureReason(FailureCode code, const std::string &reason) {
+#ifdef _WIN32
+    // On Windows the holder is a program the player runs, most often the game
+    // itself; the read-only mark is cleared where Explorer shows it.
+    if (code == FailureCode::InUse) {
+        return reason + "; close the program holding it (such as the game) and press OK again";
+    }
+    if (code == FailureCode::ReadOnly) {
+        return reason +
+               "; clear \"Read-only\" in its Properties (right-click it in File Explorer) and "
+               "press OK again";
+    }
+#else
     if (code == FailureCode::InUse) {
         return reason + "; close it and press OK again";
     }
+#endif
     return reason;
 }
 

@@ -213,6 +213,7 @@ QFont Form1::WindowFont() const {
 }
 
 void Form1::LayOut() {
+    setProperty(kFittingScaleProperty, m_scale);
     setFont(WindowFont()); // nothing to do when it is the font the window has
     const QRect client = Placed(QRect(0, 0, layout::ToPixels(layout::kClientWidth),
                                       layout::ToPixels(layout::kClientHeight)));

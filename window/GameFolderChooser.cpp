@@ -31,15 +31,17 @@ QString WhyNotTaken(ChosenPlace place, std::optional<bool> holdsGame) {
 // Where the chooser opens: beside the remembered folder that lost the game,
 // where a moved or reinstalled copy is most often found; else the home folder.
 // Not near a remembered folder that did not answer: its share may be dead.
+// In the system's own separators: Windows' picker takes no path with the
+// toolkit's forward slashes.
 std::filesystem::path StartingFolder(const ChooserHints &hints) {
     if (hints.gone && hints.goneAnswered) {
-        const std::filesystem::path beside = hints.gone->parent_path();
+        std::filesystem::path beside = hints.gone->parent_path();
         if (!beside.empty() && beside != *hints.gone &&
             LookAtChosen(beside) == ChosenPlace::Folder) {
-            return beside;
+            return beside.make_preferred();
         }
     }
-    return PathOfText(QDir::homePath());
+    return PathOfText(QDir::toNativeSeparators(QDir::homePath()));
 }
 
 } // namespace
@@ -59,12 +61,11 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         // Where the player was, to open again after a folder that is missing.
         std::filesystem::path shown = start;
         if (system) {
-            // The system's own chooser, with the note why it is asked in its title.
+            // The system's own chooser, with the note why it is asked.
             const QString note = !hints.gone          ? QString()
                                  : hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
                                                       : DoesNotAnswer(*hints.gone);
-            SystemAnswer answer = AskSystemForFolder(
-                parent, note.isEmpty() ? title : title + QStringLiteral(": ") + note, start);
+            SystemAnswer answer = AskSystemForFolder(parent, title, note, start);
             if (answer.kind == SystemAnswer::Kind::Cancelled) {
                 return std::nullopt;
             }

@@ -12,4 +12,9 @@ inline constexpr QSize kFrameAllowance{16, 40};
 // fits into `available`, its proportions kept.
 [[nodiscard]] double FittingScale(QSize design, QSize available);
 
+// The window's property that holds the factor it is fitted at, for a style to
+// scale what it draws at a fixed size of its own (a check box's indicator)
+// along with the texts beside it.
+inline constexpr const char *kFittingScaleProperty = "varnholtFittingScale";
+
 } // namespace varnholt

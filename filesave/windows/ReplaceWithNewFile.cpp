@@ -16,10 +16,11 @@ namespace fs = std::filesystem;
 constexpr fs::perms kAnyWrite =
     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-// Windows' read-only attribute shows as missing write bits.
+// Windows' read-only attribute shows as missing write bits; it is named as
+// the file's Properties in Explorer name it, where the player can clear it.
 std::optional<Failure> WhyNotWritable(fs::perms permissions) {
     if ((permissions & kAnyWrite) == fs::perms::none) {
-        return Failure{"the file is read-only", FailureCode::ReadOnly};
+        return Failure{"the file is marked \"Read-only\"", FailureCode::ReadOnly};
     }
     return std::nullopt;
 }

@@ -48,11 +48,27 @@ bool Below(const fs::path &folder, const fs::path &top) {
     return true;
 }
 
+// The folder with its short 8.3 names (C:\PROGRA~2, as old shortcuts give
+// it) in full, as the known folders name it; as it was when it cannot be had.
+fs::path LongNames(const fs::path &folder) {
+    const DWORD size = GetLongPathNameW(folder.c_str(), nullptr, 0);
+    if (size == 0) {
+        return folder;
+    }
+    std::wstring name(size, L'\0');
+    const DWORD length = GetLongPathNameW(folder.c_str(), name.data(), size);
+    if (length == 0 || length >= size) {
+        return folder;
+    }
+    name.resize(length);
+    return name;
+}
+
 } // namespace
 
 bool InProgramFiles(const fs::path &folder) {
     std::error_code error;
-    const fs::path absolute = FullPath(folder, error);
+    const fs::path absolute = LongNames(FullPath(folder, error));
     if (error) {
         return false;
     }

@@ -64,21 +64,36 @@ TEST(FailureCode, AMenuInUseIsToldSoWhateverTheWords) {
 }
 
 // A save refused because another program holds the menu says to close it and
-// press OK again, whatever words the system gave; the words alone decide
-// nothing.
+// press OK again, whatever words the system gave; on Windows, where it is most
+// often the game, that the program holding it is meant, and where the
+// read-only mark is cleared. The words alone decide nothing.
 TEST(FailureCode, ASaveRefusedByAMenuInUseAsksForOKAgain) {
+#ifdef _WIN32
+    const std::string close =
+        "; close the program holding it (such as the game) and press OK again";
+    const std::string readOnly = "the file is marked \"Read-only\"; clear \"Read-only\" in its "
+                                 "Properties (right-click it in File Explorer) and press OK again";
+#else
+    const std::string close = "; close it and press OK again";
+    const std::string readOnly = "the file is read-only";
+#endif
     const struct {
         FailureCode code;
         std::string reason;
         std::string told;
     } cases[] = {
-        {FailureCode::InUse, kInUseByAnotherProgram,
-         "it is in use by another program; close it and press OK again"},
+        {FailureCode::InUse, kInUseByAnotherProgram, kInUseByAnotherProgram + close},
         {FailureCode::InUse, "von einem anderen Programm verwendet",
-         "von einem anderen Programm verwendet; close it and press OK again"},
+         "von einem anderen Programm verwendet" + close},
         {FailureCode::Other, kInUseByAnotherProgram, kInUseByAnotherProgram},
         {FailureCode::AccessDenied, "Permission denied", "Permission denied"},
-        {FailureCode::ReadOnly, "the file is read-only", "the file is read-only"},
+#ifdef _WIN32
+        {FailureCode::ReadOnly, "the file is marked \"Read-only\"", readOnly},
+        {FailureCode::Other, "the file is marked \"Read-only\"",
+         "the file is marked \"Read-only\""},
+#else
+        {FailureCode::ReadOnly, "the file is read-only", readOnly},
+#endif
     };
     for (const auto &failure : cases) {
         SCOPED_TRACE(failure.reason);
@@ -178,6 +193,16 @@ TEST(FailureCode, TheProgramFilesAdviceFollowsADeniedAccessThere) {
         SCOPED_TRACE(refusal.what);
         EXPECT_EQ(RefusedInProtectedFolder(refusal.folder, refusal.code), refusal.advised);
     }
+}
+
+// An old shortcut names the game by its 8.3 path (C:\PROGRA~1\...), which only
+// expanded is the known folder's.
+TEST(FailureCode, TheProgramFilesAdviceFollowsADeniedAccessThereByAShortName) {
+    const fs::path inside = ProgramFiles() / L"Common Files";
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_NE(GetShortPathNameW(inside.c_str(), shortName, MAX_PATH), 0u);
+    ASSERT_NE(fs::path(shortName), inside);
+    EXPECT_TRUE(RefusedInProtectedFolder(shortName, FailureCode::AccessDenied)) << shortName;
 }
 
 // What helps for good, not one save as administrator: the icacls line names

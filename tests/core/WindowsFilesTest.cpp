@@ -20,9 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path &kMenu = test::kMenuFile;
-// What a save refused by another program's hold on the menu tells the player.
+// What a save refused by another program's hold on the menu tells the
+// player: that and what to do, no step of the save that the player never asked for.
 constexpr const char *kCloseAndPressOKAgain =
-    "it is in use by another program; close it and press OK again";
+    "Could not save base\\mp\\ui\\ingame_radio.menu: it is in use by another program; close the "
+    "program holding it (such as the game) and press OK again.\nThe radio menu was not changed.";
 
 DWORD Attributes(const fs::path &path) {
     return GetFileAttributesW(path.c_str());
@@ -87,7 +89,7 @@ TEST(WindowsFiles, AMenuInUseSaysSoAndIsKept) {
 
     const SaveOutcome refused = WriteRadioMenu(MenuChoices{}, game.Path());
     EXPECT_EQ(refused.result, SaveOutcome::Result::Failed);
-    EXPECT_NE(refused.message.find(kCloseAndPressOKAgain), std::string::npos) << refused.message;
+    EXPECT_EQ(refused.message, kCloseAndPressOKAgain);
     CloseHandle(held);
     EXPECT_EQ(test::FirstDifference(old, test::ReadBytes(menu)), "");
     EXPECT_EQ(game.Listing(),
@@ -133,7 +135,7 @@ TEST(WindowsFiles, AMenuThatMayNotBeReplacedLeavesNothingBesideIt) {
     const SaveOutcome refused = WriteRadioMenu(MenuChoices{}, game.Path());
     CloseHandle(held);
     EXPECT_EQ(refused.result, SaveOutcome::Result::Failed);
-    EXPECT_NE(refused.message.find(kCloseAndPressOKAgain), std::string::npos) << refused.message;
+    EXPECT_EQ(refused.message, kCloseAndPressOKAgain);
     EXPECT_EQ(game.Listing(),
               "SoF2MP.exe\nbase\nbase/mp\nbase/mp/ui\nbase/mp/ui/ingame_radio.menu\n");
     EXPECT_EQ(test::FirstDifference(old, test::ReadBytes(menu)), "");

@@ -120,7 +120,12 @@ const BrokenFolder kBrokenFolders[] = {
          game.WriteFile(kMenu, "old");
          fs::permissions(game.Path() / kMenu, fs::perms::owner_read | fs::perms::group_read);
      },
+#ifdef _WIN32
+     "the file is marked \"Read-only\"; clear \"Read-only\" in its Properties (right-click it in "
+     "File Explorer) and press OK again"},
+#else
      "the file is read-only"},
+#endif
 };
 
 TEST(WriteRadioMenu, AFailedSaveSaysWhyAndChangesNothing) {

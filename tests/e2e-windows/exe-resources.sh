@@ -3,7 +3,7 @@
 # starts: the version resource with the project's version and names, the
 # embedded manifest (Common Controls 6, asInvoker, Windows 10 and 11, long
 # paths, UTF-8, per-monitor DPI awareness as Qt sets it) and the icon in each
-# size Windows shows.
+# size Windows shows; for varnholt.exe and varnholt.com alike.
 # Usage: exe-resources.sh EXE [VERSION]
 set -eu
 exe="$1"
@@ -22,7 +22,7 @@ field() {
     awk -v name="$1" 'found { print; exit } $0 == name { found = 1 }' "$work/version.txt"
 }
 [ "$(field ProductName)" = Varnholt ] || fail "product name: '$(field ProductName)'"
-[ "$(field OriginalFilename)" = varnholt.exe ] || fail "original file name: '$(field OriginalFilename)'"
+[ "$(field OriginalFilename)" = "$(basename "$exe")" ] || fail "original file name: '$(field OriginalFilename)'"
 [ -n "$(field FileDescription)" ] || fail "no file description"
 field LegalCopyright | grep -q 'Copyright' || fail "copyright: '$(field LegalCopyright)'"
 if [ -n "$version" ]; then

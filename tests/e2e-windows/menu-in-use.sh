@@ -57,7 +57,7 @@ hold_menu
 keys alt+m
 sleep 0.3 # an access key clicks its control a moment later
 keys Return
-expect_box_saying "it is in use by another program; close it and press OK again"
+expect_box_saying "Could not save base\\mp\\ui\\ingame_radio.menu: it is in use by another program; close the program holding it (such as the game) and press OK again."
 same_bytes "$FIXTURES/voice-manager-panel.menu" "$menu"
 release_menu
 keys Return

@@ -33,14 +33,29 @@ box_text() {
 }
 account="$(id -un)"
 
-for case in "base/mp/ui base\\mp\\ui" ". "; do
-    refused="${case% *}"
+# The game named by its folder, or by its 8.3 path as an old shortcut gives
+# it, as cmd's %~s gives it (wine's short names are made from a hash).
+printf '@for %%%%I in ("C:\\Program Files\\SoF2") do @echo %%%%~sI\r\n' >"$WINEPREFIX/drive_c/short.bat"
+short_game="$(wine cmd /c 'C:\short.bat' 2>/dev/null | tr -d '\r')"
+rm "$WINEPREFIX/drive_c/short.bat"
+case "$short_game" in
+'C:\Program Files\SoF2' | *' '*) fail "no short name for C:\\Program Files\\SoF2: $short_game" ;;
+esac
+for case in "base/mp/ui base\\mp\\ui long" ". _ long" ". _ short"; do
+    refused="${case%% *}"
     named="${case#* }"
+    named="${named% *}"
+    by="${case##* }"
     shown='C:\Program Files\SoF2'
-    [ -z "$named" ] || shown="$shown\\$named"
-    [ "$refused" = . ] && rm -r "$pf_game/base"
+    [ "$by" = short ] && shown="$short_game"
+    [ "$named" = _ ] || shown="$shown\\$named"
+    [ "$refused" = . ] && rm -rf "$pf_game/base"
     lock "$pf_game/$refused"
-    start_program "$pf_game"
+    if [ "$by" = short ]; then
+        start_program "$work" "$short_game"
+    else
+        start_program "$pf_game"
+    fi
     keys Return
     wait_for_box Varnholt
     text="$(box_text)"

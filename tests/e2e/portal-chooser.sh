@@ -69,4 +69,16 @@ grep '"directory"' "$work/portal.log" | tail -n 1 |
     grep -qF "\"parent\": \"x11:$(printf %x "$main_window")\"" ||
     fail "the window was not named as the parent: $(cat "$work/portal.log")"
 [ -z "$(ls -A "$elsewhere")" ] || fail "something was written in the working directory"
+kill "$portal_pid"
+
+# The remembered folder has lost the game: the portal, which has no other
+# place for the reason, is told it after the title.
+rm "$game/SoF2MP.exe"
+start_portal cancel
+launch "$elsewhere" --find-game
+wait_for_main_window
+quit_program
+grep -F '"directory"' "$work/portal.log" |
+    grep -qF "\"title\": \"Choose the SoF2 game folder (the one holding SoF2MP.exe): The game folder $game no longer holds SoF2MP.exe\"" ||
+    fail "the portal was not told why it is asked: $(cat "$work/portal.log")"
 echo PASS

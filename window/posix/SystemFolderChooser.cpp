@@ -80,7 +80,7 @@ private:
     SystemAnswer m_answer;
 };
 
-SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title,
+SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title, const QString &note,
                                 const std::filesystem::path &start) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -107,7 +107,8 @@ SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title,
                               {QStringLiteral("modal"), true},
                               {QStringLiteral("accept_label"), QStringLiteral("Choose")},
                               {QStringLiteral("current_folder"), folder}};
-    call << ParentWindow(parent) << title << options;
+    call << ParentWindow(parent) << (note.isEmpty() ? title : title + QStringLiteral(": ") + note)
+         << options;
     QDBusPendingCallWatcher opened(bus.asyncCall(call, kCallMilliseconds));
     QObject::connect(&opened, &QDBusPendingCallWatcher::finished, &response,
                      [&](QDBusPendingCallWatcher *watcher) {

@@ -1,8 +1,13 @@
 #include "windows/StillStyle.h"
 
+#include "WindowFit.h"
+
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace varnholt {
 
@@ -31,7 +36,32 @@ public:
         QProxyStyle::drawControl(element, &still, painter, widget);
     }
 
+    // A check box's indicator and the room after it, at the scale of the
+    // window's texts.
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_CheckBoxLabelSpacing:
+            return AtWindowScale(size, widget);
+        default:
+            return size;
+        }
+    }
+
 private:
+    // A size of the style's at the scale the widget's window is fitted at.
+    static int AtWindowScale(int size, const QWidget *widget) {
+        if (widget == nullptr) {
+            return size;
+        }
+        bool known = false;
+        const double scale = widget->window()->property(kFittingScaleProperty).toDouble(&known);
+        return known ? std::max(1, qRound(size * scale)) : size;
+    }
+
     static bool AtRest(const QStyleOptionButton &button) {
         const State state = button.state;
         return button.styleObject != nullptr &&

@@ -12,6 +12,9 @@ namespace varnholt {
 
 namespace {
 
+// The picker's own controls have no ids of the program's to collide with.
+constexpr DWORD kNoteId = 1;
+
 // Releases a COM object at the end of its scope.
 template <typename Object> class Released {
 public:
@@ -31,19 +34,35 @@ private:
     Object *m_object = nullptr;
 };
 
-// The folder the picker opens in: `start`, else This PC.
+// The folder the picker opens in: `start`, else the user's folder, and This
+// PC only when neither can be opened, since listing it wakes every drive (a
+// mapped one asleep holds the picker up, blank).
 HRESULT StartFolder(const std::filesystem::path &start, Released<IShellItem> &folder) {
     if (!start.empty() && SUCCEEDED(::SHCreateItemFromParsingName(start.c_str(), nullptr,
                                                                   IID_IShellItem, folder.out()))) {
+        return S_OK;
+    }
+    if (SUCCEEDED(::SHGetKnownFolderItem(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, IID_IShellItem,
+                                         folder.out()))) {
         return S_OK;
     }
     return ::SHGetKnownFolderItem(FOLDERID_ComputerFolder, KF_FLAG_DEFAULT, nullptr, IID_IShellItem,
                                   folder.out());
 }
 
+// The note shown inside the picker, above its buttons; the picker opens
+// without it where it cannot be added.
+void AddNote(IFileOpenDialog &dialog, const QString &note) {
+    Released<IFileDialogCustomize> customize;
+    if (!note.isEmpty() &&
+        SUCCEEDED(dialog.QueryInterface(IID_IFileDialogCustomize, customize.out()))) {
+        customize->AddText(kNoteId, reinterpret_cast<LPCWSTR>(note.utf16()));
+    }
+}
+
 } // namespace
 
-SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title,
+SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title, const QString &note,
                                 const std::filesystem::path &start) {
     // The toolkit has made the window's thread a single-threaded apartment
     // already; this only counts one more use of it.
@@ -59,6 +78,7 @@ SystemAnswer AskSystemForFolder(QWidget *parent, const QString &title,
             SUCCEEDED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM |
                                          FOS_PATHMUSTEXIST)) &&
             SUCCEEDED(dialog->SetTitle(reinterpret_cast<LPCWSTR>(title.utf16())))) {
+            AddNote(*dialog.get(), note);
             Released<IShellItem> folder;
             if (SUCCEEDED(StartFolder(start, folder))) {
                 dialog->SetFolder(folder.get());
