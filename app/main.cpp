@@ -9,6 +9,7 @@
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
 #include "StartFailureLine.h"
+#include "SystemFolderChooser.h"
 #ifdef _WIN32
 #include "windows/StillStyle.h"
 #endif
@@ -100,6 +101,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+#ifndef _WIN32
+    varnholt::KeepFromStartingSessionBus();
+#endif
     // Beside the toolkit's start, after the search's fork.
     const std::jthread fonts = varnholt::LoadFontsBeside();
     auto startFailure = std::make_unique<varnholt::StartFailureLine>();

@@ -6,6 +6,7 @@
 #include "KeyListAccessible.h"
 #include "Pictures.h"
 #include "ReadRadioMenu.h"
+#include "SystemFolderChooser.h"
 #include "WindowFit.h"
 #include "WriteRadioMenu.h"
 
@@ -178,6 +179,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     m_command1->setDefault(true);
 
     m_command2->setObjectName(QStringLiteral("Command2"));
+    KeepAnsweringWhileSystemChooses(m_command2);
 
     // Focus runs OK, the two options, the lists from key 0 up to key 1, Exit.
     QList<QWidget *> tabOrder{m_command1, m_check1, m_check2};
