@@ -155,6 +155,17 @@ TEST(WorkApart, WorkHoldsNoneOfTheProgramsDescriptors) {
         close(pipe[0]);
     }
 }
+
+// Nor the folder the program was started in, which a process left in a dead
+// mount would keep busy (the drive it is on could not be unmounted).
+TEST(WorkApart, WorkLeavesTheProgramsFolder) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        std::array<char, 4096> folder{};
+        send(getcwd(folder.data(), folder.size()) != nullptr ? folder.data() : "unknown");
+    });
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("/"));
+}
 #endif
 
 } // namespace

@@ -39,6 +39,12 @@ pid_t StartOrphanLook(int answer, const std::function<void()> &look) {
         ::close_range(3, static_cast<unsigned>(answer) - 1, 0);
         ::close_range(static_cast<unsigned>(answer) + 1, UINT_MAX, 0);
         StandardStreamsToNothing();
+        // Nor the folder the program was started in: a process kept by a dead
+        // mount would keep that folder's drive busy (a USB stick that cannot
+        // be unmounted).
+        if (::chdir("/") != 0) {
+            ::_exit(1);
+        }
         look();
         ::_exit(0);
     }

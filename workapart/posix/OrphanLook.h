@@ -7,7 +7,8 @@
 namespace varnholt {
 
 // Runs `look` in a grandchild process that holds none of the program's
-// descriptors but `answer` (its standard streams lead nowhere), and ends
+// descriptors but `answer` (its standard streams lead nowhere) and works in
+// the root folder, not the program's (so `look` takes whole paths), and ends
 // there: a look into a share that has stopped answering may stay stuck in it
 // for good, and neither a thread of the program nor its end then waits for
 // it. The child between them ends at once and is reaped here; the grandchild,
