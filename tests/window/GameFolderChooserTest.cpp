@@ -79,6 +79,49 @@ bool WaitForListing(const GameFolderChooserDialog &chooser) {
     return QTest::qWaitFor([&] { return ListedNames(chooser).size() == qsizetype(folders); });
 }
 
+// A share whose every look below its top sleeps (tests/e2e/SleepingShare.cpp)
+// mounted at `mount`, gone before the test folder is removed, also after a
+// failure: removing the folder would sleep in the share.
+class SleepingShare {
+public:
+    explicit SleepingShare(const fs::path &mount) {
+        const QByteArray program = qgetenv("SLEEPING_SHARE");
+        if (program.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+            return;
+        }
+        fs::create_directory(mount);
+        m_process.start(QString::fromLocal8Bit(program), {Text(mount)});
+        const std::string wanted = " " + mount.string() + " fuse";
+        m_mounted = QTest::qWaitFor(
+            [&wanted] {
+                std::ifstream mounts("/proc/mounts");
+                for (std::string line; std::getline(mounts, line);) {
+                    if (line.find(wanted) != std::string::npos) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5000);
+    }
+    SleepingShare(const SleepingShare &) = delete;
+    SleepingShare &operator=(const SleepingShare &) = delete;
+    ~SleepingShare() {
+        if (m_process.state() == QProcess::NotRunning) {
+            return;
+        }
+        QProcess::execute(QStringLiteral("umount"),
+                          {QStringLiteral("-l"), m_process.arguments().constFirst()});
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    [[nodiscard]] bool Mounted() const { return m_mounted; }
+
+private:
+    QProcess m_process;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 class GameFolderChooserTest : public QObject {
@@ -103,6 +146,7 @@ private slots:
     void opensBesideTheFolderThatLostTheGame_data();
     void opensBesideTheFolderThatLostTheGame();
     void sleepingShareNeverWaited();
+    void aFolderThatDoesNotAnswerReopensBesideIt();
 };
 
 // The side bar and columns are wide enough for their texts, at the toolkit's
@@ -640,35 +684,11 @@ void GameFolderChooserTest::opensBesideTheFolderThatLostTheGame() {
 // In a share whose every look sleeps, the chooser says so while the window
 // answers, goes up and elsewhere at once, and closes without waiting.
 void GameFolderChooserTest::sleepingShareNeverWaited() {
-    const QByteArray share = qgetenv("SLEEPING_SHARE");
-    if (share.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
-    }
     const test::TestFolder folder;
     const fs::path mount = fs::absolute(folder.Path()) / "share";
-    fs::create_directory(mount);
-    QProcess sleeping;
-    // Gone before the test folder is removed, also after a failure: removing
-    // it would sleep in the share.
-    const std::unique_ptr<QProcess, void (*)(QProcess *)> unmount(&sleeping, [](QProcess *process) {
-        QProcess::execute(QStringLiteral("umount"),
-                          {QStringLiteral("-l"), process->arguments().constFirst()});
-        process->kill();
-        process->waitForFinished();
-    });
-    sleeping.start(QString::fromLocal8Bit(share), {Text(mount)});
-    const auto mounted = [&mount] {
-        std::ifstream mounts("/proc/mounts");
-        const std::string wanted = " " + mount.string() + " fuse";
-        for (std::string line; std::getline(mounts, line);) {
-            if (line.find(wanted) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(mounted, 5000)) {
-        QSKIP("the share could not be mounted");
+    const SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
     }
     {
         auto chooser = std::make_unique<GameFolderChooserDialog>(
@@ -696,6 +716,58 @@ void GameFolderChooserTest::sleepingShareNeverWaited() {
         // Generous for a loaded machine: what matters is that it is not the share's hour.
         QVERIFY2(answered.elapsed() < 3000, qPrintable(QString::number(answered.elapsed())));
     }
+}
+
+// After the warning that a folder chosen does not answer, the chooser opens
+// beside it, where the player can go on, and says nothing more of the share
+// until the player chooses again.
+void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt() {
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    const fs::path mount = root / "share";
+    const SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
+    }
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", root.c_str());
+    QStringList warnings;
+    std::optional<fs::path> reopenedIn;
+    std::optional<QString> stateThen;
+    int choosers = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            warnings.append(box->text());
+            box->button(QMessageBox::Ok)->click();
+        } else if (modal != nullptr && modal->isVisible() &&
+                   modal->objectName() == QLatin1String("GameFolderChooser")) {
+            auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
+            if (choosers++ == 0) {
+                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"), "share");
+                QTest::keyClick(chooser->findChild<QLineEdit *>("FolderName"), Qt::Key_Return);
+                return;
+            }
+            answer.stop();
+            reopenedIn = chooser->Directory();
+            // Past the time the chooser gives a listing before it names the folder.
+            QTest::qWait(1500);
+            auto *state = chooser->findChild<QLabel *>(QStringLiteral("ListingState"));
+            stateThen = state->isVisible() ? state->text() : QString();
+            chooser->reject();
+        }
+    });
+    answer.start(20);
+    const std::optional<fs::path> chosen = ChooseGameFolder();
+    answer.stop();
+    qputenv("HOME", home);
+    QVERIFY(!chosen);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.front().contains(QStringLiteral("does not answer")),
+             qPrintable(warnings.front()));
+    QCOMPARE(reopenedIn, root);
+    QCOMPARE(stateThen, QString());
 }
 
 } // namespace varnholt
