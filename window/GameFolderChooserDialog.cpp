@@ -5,6 +5,7 @@
 #include "MiddleElidedLabel.h"
 #include "ShownPlace.h"
 #include "TypedFolder.h"
+#include "Waits.h"
 
 #include <QAbstractItemView>
 #include <QCollator>
@@ -38,9 +39,6 @@ namespace {
 
 constexpr int kNameColumn = 0;
 constexpr int kDateColumn = 1;
-// A folder whose listing has not ended by then is named as not answering
-// (and shown as soon as it does answer).
-constexpr int kNotAnsweringMilliseconds = 1000;
 // The side bar's share of the screen at most: a longer place is elided.
 constexpr int kSidebarScreenShare = 3;
 
@@ -104,7 +102,7 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     OrderTabs(up, buttons);
     ConnectControls(up, buttons);
     m_answerTimer->setSingleShot(true);
-    m_answerTimer->setInterval(kNotAnsweringMilliseconds);
+    m_answerTimer->setInterval(kListingAnswer);
     AddShortcuts();
 
     FitToScreen();
