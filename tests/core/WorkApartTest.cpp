@@ -17,6 +17,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #endif
 
 namespace varnholt {
@@ -165,6 +167,52 @@ TEST(WorkApart, WorkLeavesTheProgramsFolder) {
     });
     ASSERT_TRUE(work);
     EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("/"));
+}
+
+// Whether process `id` has ended: gone, or a zombie that whoever inherited it
+// has not reaped yet.
+bool ProcessEnded(const std::string &id) {
+    std::ifstream status("/proc/" + id + "/stat");
+    std::string pid;
+    std::string name;
+    char state = 'Z';
+    status >> pid >> name >> state;
+    return state == 'Z' || state == 'X';
+}
+
+// Work the program left behind ends with the program, where the system lets
+// it: a walk of a slow disk would otherwise go on for nothing.
+TEST(WorkApart, WorkLeftBehindEndsWithTheProgram) {
+    std::array<int, 2> told{};
+    ASSERT_EQ(pipe(told.data()), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(told[0]);
+        std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+            send(std::to_string(getpid()));
+            std::this_thread::sleep_for(60s);
+        });
+        const std::string id = work ? work->Next(Clock::now() + 5s).value_or("") : "";
+        (void)!write(told[1], id.data(), id.size());
+        std::exit(0);
+    }
+    close(told[1]);
+    std::string id(32, '\0');
+    const ssize_t got = read(told[0], id.data(), id.size());
+    close(told[0]);
+    ASSERT_GT(got, 0);
+    id.resize(static_cast<std::size_t>(got));
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    const auto end = Clock::now() + 5s;
+    while (!ProcessEnded(id) && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(ProcessEnded(id)) << "the work, process " << id << ", goes on";
+    if (!ProcessEnded(id)) {
+        kill(std::stoi(id), SIGKILL);
+    }
 }
 #endif
 
