@@ -4,6 +4,7 @@
 #include "ShownPlace.h"
 #include "TypedFolder.h"
 
+#include "SleepingShareMount.h"
 #include "TestFolder.h"
 
 #include <QAbstractItemModel>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,49 +81,6 @@ bool WaitForListing(const GameFolderChooserDialog &chooser) {
     return QTest::qWaitFor([&] { return ListedNames(chooser).size() == qsizetype(folders); });
 }
 
-// A share whose every look below its top sleeps (tests/e2e/SleepingShare.cpp)
-// mounted at `mount`, gone before the test folder is removed, also after a
-// failure: removing the folder would sleep in the share.
-class SleepingShare {
-public:
-    explicit SleepingShare(const fs::path &mount) {
-        const QByteArray program = qgetenv("SLEEPING_SHARE");
-        if (program.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-            return;
-        }
-        fs::create_directory(mount);
-        m_process.start(QString::fromLocal8Bit(program), {Text(mount)});
-        const std::string wanted = " " + mount.string() + " fuse";
-        m_mounted = QTest::qWaitFor(
-            [&wanted] {
-                std::ifstream mounts("/proc/mounts");
-                for (std::string line; std::getline(mounts, line);) {
-                    if (line.find(wanted) != std::string::npos) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5000);
-    }
-    SleepingShare(const SleepingShare &) = delete;
-    SleepingShare &operator=(const SleepingShare &) = delete;
-    ~SleepingShare() {
-        if (m_process.state() == QProcess::NotRunning) {
-            return;
-        }
-        QProcess::execute(QStringLiteral("umount"),
-                          {QStringLiteral("-l"), m_process.arguments().constFirst()});
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    [[nodiscard]] bool Mounted() const { return m_mounted; }
-
-private:
-    QProcess m_process;
-    bool m_mounted = false;
-};
-
 } // namespace
 
 class GameFolderChooserTest : public QObject {
@@ -146,7 +105,10 @@ private slots:
     void opensBesideTheFolderThatLostTheGame_data();
     void opensBesideTheFolderThatLostTheGame();
     void sleepingShareNeverWaited();
+    void aFolderThatDoesNotAnswerReopensBesideIt_data();
     void aFolderThatDoesNotAnswerReopensBesideIt();
+    void aListingThatStallsPartWayFreezesNothing();
+    void listingsLeaveNoProcessToReap();
 };
 
 // The side bar and columns are wide enough for their texts, at the toolkit's
@@ -613,7 +575,8 @@ void GameFolderChooserTest::chosenPathsChecked() {
                    modal->objectName() == QLatin1String("GameFolderChooser")) {
             auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
             if (choosers++ == 0) {
-                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"), typed);
+                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"),
+                                 typed.arg(Text(root)));
                 QTest::keyClick(chooser->findChild<QLineEdit *>("FolderName"), Qt::Key_Return);
             } else {
                 reopenedIn = chooser->Directory();
@@ -686,7 +649,7 @@ void GameFolderChooserTest::opensBesideTheFolderThatLostTheGame() {
 void GameFolderChooserTest::sleepingShareNeverWaited() {
     const test::TestFolder folder;
     const fs::path mount = fs::absolute(folder.Path()) / "share";
-    const SleepingShare share(mount);
+    const test::SleepingShare share(mount);
     if (!share.Mounted()) {
         QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
     }
@@ -718,14 +681,26 @@ void GameFolderChooserTest::sleepingShareNeverWaited() {
     }
 }
 
-// After the warning that a folder chosen does not answer, the chooser opens
-// beside it, where the player can go on, and says nothing more of the share
-// until the player chooses again.
+// After the warning that a folder chosen does not answer (the share's top,
+// whose game file does not answer, or a folder in the share, which itself
+// does not), the chooser opens beside it, where the player can go on, and
+// says nothing more of the share there until the player chooses again.
+void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reopened");
+    QTest::newRow("the share's top") << "share"
+                                     << "";
+    QTest::newRow("a folder in the share") << "share/SoF2"
+                                           << "share";
+}
+
 void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt() {
+    QFETCH(QString, typed);
+    QFETCH(QString, reopened);
     const test::TestFolder folder;
     const fs::path root = fs::absolute(folder.Path());
     const fs::path mount = root / "share";
-    const SleepingShare share(mount);
+    const test::SleepingShare share(mount);
     if (!share.Mounted()) {
         QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
     }
@@ -745,7 +720,8 @@ void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt() {
                    modal->objectName() == QLatin1String("GameFolderChooser")) {
             auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
             if (choosers++ == 0) {
-                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"), "share");
+                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"),
+                                 typed.arg(Text(root)));
                 QTest::keyClick(chooser->findChild<QLineEdit *>("FolderName"), Qt::Key_Return);
                 return;
             }
@@ -766,8 +742,65 @@ void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt() {
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.front().contains(QStringLiteral("does not answer")),
              qPrintable(warnings.front()));
-    QCOMPARE(reopenedIn, root);
-    QCOMPARE(stateThen, QString());
+    QCOMPARE(reopenedIn, reopened.isEmpty() ? root : root / reopened.toStdString());
+    // Beside the share's top the listing answers; beside a folder in the
+    // share, the share's own listing says that it does not.
+    if (reopened.isEmpty()) {
+        QCOMPARE(stateThen, QString());
+    }
+}
+
+// A folder whose listing stops part-way (a link into a share that has stopped
+// answering, after folders that did answer): the folders read are shown and
+// the chooser goes on answering. An alarm ends a frozen test.
+void GameFolderChooserTest::aListingThatStallsPartWayFreezesNothing() {
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    const fs::path mount = root / "share";
+    const test::SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
+    }
+    const fs::path stalling = root / "stalling";
+    fs::create_directory(stalling);
+    // Many, so that some come before the link in any order of the folder.
+    for (int i = 0; i < 200; ++i) {
+        fs::create_directory(stalling / ("folder" + std::to_string(i)));
+    }
+    fs::create_directory_symlink(mount / "SoF2", stalling / "into the share");
+    alarm(60);
+    {
+        GameFolderChooserDialog chooser(nullptr, QStringLiteral("Choose"), QStringList{});
+        chooser.SetDirectory(stalling);
+        chooser.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!ListedNames(chooser).isEmpty(), 10000);
+        auto *state = chooser.findChild<QLabel *>(QStringLiteral("ListingState"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->isVisible(), 10000);
+        chooser.findChild<QToolButton *>(QStringLiteral("ParentFolder"))->click();
+        QCOMPARE(chooser.Directory(), root);
+        QTRY_VERIFY(ListedNames(chooser).contains(QStringLiteral("stalling")));
+    }
+    alarm(0);
+}
+
+// Each listing's process between the program and the one reading the folder
+// is reaped: opening folders leaves no defunct process behind.
+void GameFolderChooserTest::listingsLeaveNoProcessToReap() {
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    MakeTree(root);
+    {
+        GameFolderChooserDialog chooser(nullptr, QStringLiteral("Choose"), QStringList{});
+        chooser.show();
+        for (const char *shown : {"", "a", "g", "m", ""}) {
+            chooser.SetDirectory(root / shown);
+            QTRY_VERIFY(!ListedNames(chooser).isEmpty());
+        }
+    }
+    siginfo_t ended{};
+    const int waited = waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT);
+    QVERIFY2(waited < 0 || ended.si_pid == 0,
+             qPrintable(QStringLiteral("process %1 was left to reap").arg(ended.si_pid)));
 }
 
 } // namespace varnholt
