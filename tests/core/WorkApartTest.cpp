@@ -169,6 +169,29 @@ TEST(WorkApart, WorkLeavesTheProgramsFolder) {
     EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("/"));
 }
 
+// Work that ends in the middle of a message (killed, or stuck and then let go
+// by a dying mount) has ended: the part sent is no message, and the program
+// stops waiting for more (a search shown as still looking for ever).
+TEST(WorkApart, WorkEndedMidMessageHasEnded) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        // Far more than the pipe holds, so that the work is still writing it.
+        std::thread killer([] {
+            std::this_thread::sleep_for(200ms);
+            kill(getpid(), SIGKILL);
+        });
+        send(std::string(1 << 20, 'x'));
+        killer.join();
+    });
+    ASSERT_TRUE(work);
+    // Read only once the work is gone, with a part of its message in the pipe.
+    std::this_thread::sleep_for(500ms);
+    const auto end = Clock::now() + 5s;
+    while (!work->Ended() && Clock::now() < end) {
+        EXPECT_EQ(work->Next(end), std::nullopt);
+    }
+    EXPECT_TRUE(work->Ended());
+}
+
 // Whether process `id` has ended: gone, or a zombie that whoever inherited it
 // has not reaped yet.
 bool ProcessEnded(const std::string &id) {

@@ -7,6 +7,7 @@ next of its answers, on the request path the caller subscribed to:
   escape    Response 2 after 1.5 s, as GTK answers Escape in its picker;
   silent    the request taken, never a Response;
   hang      the call never answered;
+  fail      the call answered with an error, as a portal without a backend;
   late      the request returned only after 2.5 s, never a Response.
 Every call is written to LOG as one JSON line, and so is each request the
 caller closes ({"closed": path}); "ready" is written first, once the name is
@@ -77,6 +78,9 @@ def open_file(connection, sender, _path, _interface, method, parameters, invocat
     answer = answers.pop(0) if answers else "cancel"
     if answer == "hang":
         held.append(invocation)
+        return
+    if answer == "fail":
+        invocation.return_dbus_error("org.freedesktop.portal.Error.Failed", "no backend")
         return
     connection.register_object(request, request_info, close_request, None, None)
 

@@ -145,6 +145,7 @@ void PortalChooserTest::answers_data() {
         << QStringLiteral("escape") << SystemAnswer::Kind::Cancelled;
     QTest::newRow("no picker") << QStringLiteral("other") << SystemAnswer::Kind::Absent;
     QTest::newRow("call never answered") << QStringLiteral("hang") << SystemAnswer::Kind::Absent;
+    QTest::newRow("call failed") << QStringLiteral("fail") << SystemAnswer::Kind::Absent;
 }
 
 void PortalChooserTest::answers() {
