@@ -142,6 +142,8 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     // Created first, so it lies behind the buttons.
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(QPixmap::fromImage(pictures::Logo()));
+    // What the picture says, for a screen reader.
+    m_image1->setAccessibleName(QStringLiteral("Team Radio, keys 1 to 0"));
     m_image1->setScaledContents(true);
 
     for (std::size_t i = 0; i < layout::kLabels.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "Waits.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCollator>
 #include <QCompleter>
 #include <QDateTime>
@@ -280,6 +281,10 @@ void GameFolderChooserDialog::SetDirectory(const std::filesystem::path &folder) 
     const QString shown = NativeText(m_directory);
     m_lookIn->SetFullText(shown);
     m_lookIn->setAccessibleName(QStringLiteral("Current folder: ") + shown);
+    // Told on the folders too, where the focus mostly is: a screen reader
+    // speaks a change of the focused control, not of a label beside it.
+    m_folders->setAccessibleName(QStringLiteral("Folders in ") + shown);
+    m_folders->setAccessibleDescription(QString());
     m_name->clear();
     m_state->hide();
     delete m_listing;
@@ -319,6 +324,7 @@ void GameFolderChooserDialog::ShowListing() {
     if (m_listing->Ended()) {
         m_answerTimer->stop();
         m_state->hide();
+        m_folders->setAccessibleDescription(QString());
     }
 }
 
@@ -327,6 +333,10 @@ void GameFolderChooserDialog::ShowNotAnswering() {
                                     "folders are shown as soon as it does.")
                          .arg(NativeText(m_directory)));
     m_state->show();
+    // Heard, not only seen: as an alert, and as what the focused folders now say.
+    m_folders->setAccessibleDescription(m_state->text());
+    QAccessibleEvent alert(m_state, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void GameFolderChooserDialog::Complete(const QString &typed) {
