@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -86,6 +88,8 @@ class PortalChooserTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
     void waitsWithTheEventLoopRunning();
     void answers_data();
     void answers();
@@ -110,6 +114,16 @@ void PortalChooserTest::initTestCase() {
 void PortalChooserTest::cleanupTestCase() {
     m_bus.kill();
     m_bus.waitForFinished();
+}
+
+// A wait that never ends fails its test at once rather than at the suite's
+// time limit.
+void PortalChooserTest::init() {
+    alarm(60);
+}
+
+void PortalChooserTest::cleanup() {
+    alarm(0);
 }
 
 // While the portal takes its time, the window's event loop runs (the window
