@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #endif
 
@@ -190,6 +191,34 @@ TEST(WorkApart, WorkEndedMidMessageHasEnded) {
         EXPECT_EQ(work->Next(end), std::nullopt);
     }
     EXPECT_TRUE(work->Ended());
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++open;
+    }
+    return open;
+}
+
+// The program keeps a hold only on work still running: many looks that ended
+// leave no descriptor behind (a long session would run out of them).
+TEST(WorkApart, WorkThatEndedIsNotHeld) {
+    const auto once = [] {
+        std::optional<WorkApart> work =
+            WorkApart::Start([](const WorkApart::Send &send) { send("done"); });
+        ASSERT_TRUE(work);
+        while (!work->Ended()) {
+            (void)work->Next(Clock::now() + 5s);
+        }
+    };
+    once();
+    const std::size_t before = OpenDescriptors();
+    for (int look = 0; look < 50; ++look) {
+        once();
+    }
+    EXPECT_LE(OpenDescriptors(), before + 1);
 }
 
 // Whether process `id` has ended: gone, or a zombie that whoever inherited it

@@ -11,7 +11,8 @@ next of its answers, on the request path the caller subscribed to:
   late      the request returned only after 2.5 s, never a Response.
 Every call is written to LOG as one JSON line, and so is each request the
 caller closes ({"closed": path}); "ready" is written first, once the name is
-owned. The chooser's version is $STAND_IN_PORTAL_VERSION, else 4.
+owned. The chooser's version is $STAND_IN_PORTAL_VERSION, else 4; "none"
+leaves the property out, as the first portals did.
 Usage: stand_in_portal.py LOG ANSWER..."""
 
 import json
@@ -40,7 +41,7 @@ INTERFACE = """
 PATH = "/org/freedesktop/portal/desktop"
 log_path = sys.argv[1]
 answers = sys.argv[2:]
-version = int(os.environ.get("STAND_IN_PORTAL_VERSION", "4"))
+version = os.environ.get("STAND_IN_PORTAL_VERSION", "4")
 # Calls never answered, kept so that they are not answered with an error.
 held = []
 
@@ -57,7 +58,9 @@ def close_request(_connection, _sender, path, _interface, method, _parameters, i
 
 
 def get_property(_connection, _sender, _path, _interface, name):
-    return GLib.Variant("u", version) if name == "version" else None
+    if name != "version" or version == "none":
+        raise GLib.Error("no such property")
+    return GLib.Variant("u", int(version))
 
 
 def open_file(connection, sender, _path, _interface, method, parameters, invocation):

@@ -97,6 +97,7 @@ private slots:
     void startsInTheFolderWhereThePortalCan_data();
     void startsInTheFolderWhereThePortalCan();
     void exitAnswersWhileThePickerIsUp();
+    void theProgramEndingEndsTheWait();
 
 private:
     QProcess m_bus;
@@ -199,6 +200,8 @@ void PortalChooserTest::startsInTheFolderWhereThePortalCan_data() {
     QTest::addColumn<bool>("folderAsked");
     QTest::newRow("version 3 (Debian 12)") << QStringLiteral("3") << false;
     QTest::newRow("version 4") << QStringLiteral("4") << true;
+    // Still a portal to ask, one that promises no starting folder.
+    QTest::newRow("no version told") << QStringLiteral("none") << false;
 }
 
 void PortalChooserTest::startsInTheFolderWhereThePortalCan() {
@@ -247,6 +250,34 @@ void PortalChooserTest::exitAnswersWhileThePickerIsUp() {
     QCOMPARE(got.kind, SystemAnswer::Kind::Cancelled);
     QCOMPARE(otherPressed, 0);
     QVERIFY(window.isHidden());
+    QVERIFY2(QTest::qWaitFor([&log] { return Logged(log, "\"closed\""); }, 10000),
+             "the picker was not closed");
+}
+
+// The program ending while the picker is up (the toolkit told to quit ends
+// every loop, and each loop begun after it at once) ends the wait as the
+// player leaving does. Last: the test then gives the toolkit a loop to end.
+void PortalChooserTest::theProgramEndingEndsTheWait() {
+    const test::TestFolder folder;
+    const fs::path log = fs::absolute(folder.Path()) / "portal.log";
+    const StandInPortal portal(log, {QStringLiteral("silent")});
+    QVERIFY(portal.Ready());
+    QDialog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTimer ending;
+    connect(&ending, &QTimer::timeout, this, [&] {
+        if (Logged(log, "\"directory\": true")) {
+            ending.stop();
+            QCoreApplication::exit(0);
+        }
+    });
+    ending.start(20);
+    const SystemAnswer got = AskSystemForFolder(&window, QStringLiteral("Title"), folder.Path());
+    // The toolkit's end undone for the rest of the run.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QCOMPARE(got.kind, SystemAnswer::Kind::Cancelled);
     QVERIFY2(QTest::qWaitFor([&log] { return Logged(log, "\"closed\""); }, 10000),
              "the picker was not closed");
 }
