@@ -10,6 +10,7 @@
 #include "OwnFolder.h"
 #include "RememberedGameFolder.h"
 #include "StartFailureLine.h"
+#include "SystemFolderChooser.h"
 #include "WriteRadioMenu.h"
 #ifdef _WIN32
 #include "windows/StillStyle.h"
@@ -120,6 +121,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+#ifndef _WIN32
+    varnholt::KeepFromStartingSessionBus();
+#endif
     // Beside the toolkit's start, after the search's fork.
     std::jthread fonts = varnholt::LoadFontsBeside(programFolder);
     auto startFailure = std::make_unique<varnholt::StartFailureLine>();

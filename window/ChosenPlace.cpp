@@ -1,7 +1,7 @@
 #include "ChosenPlace.h"
 
 #include "AnswerWithin.h"
-#include "GameSearch.h"
+#include "Waits.h"
 
 #include <system_error>
 
@@ -13,7 +13,7 @@ ChosenPlace LookAtChosen(const std::filesystem::path &path) {
             std::error_code error;
             return std::filesystem::is_directory(path, error);
         },
-        kRootTimeBudget.stall);
+        kChosenPathLook);
     if (!folder) {
         return ChosenPlace::NotAnswering;
     }
@@ -25,7 +25,7 @@ ChosenPlace LookAtChosen(const std::filesystem::path &path) {
             std::error_code error;
             return std::filesystem::exists(path, error);
         },
-        kRootTimeBudget.stall);
+        kChosenPathLook);
     if (!exists) {
         return ChosenPlace::NotAnswering;
     }

@@ -3,19 +3,13 @@
 #include "FoundGamePicker.h"
 #include "RememberedGameFolder.h"
 #include "ThisSystemsGamePlaces.h"
+#include "Waits.h"
 
 #include <chrono>
 #include <optional>
 #include <utility>
 
 namespace varnholt {
-
-namespace {
-
-// A search that takes longer than this is shown to the player as it goes on.
-constexpr std::chrono::milliseconds kShowSearchAfter(500);
-
-} // namespace
 
 GameSearchApart StartFindingGame() {
     return GameSearchApart::Start(ThisSystemsGamePlaces(), RememberedGameFolder());

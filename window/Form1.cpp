@@ -6,6 +6,7 @@
 #include "KeyListAccessible.h"
 #include "Pictures.h"
 #include "ReadRadioMenu.h"
+#include "SystemFolderChooser.h"
 #include "WindowFit.h"
 #include "WriteRadioMenu.h"
 
@@ -141,6 +142,8 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     // Created first, so it lies behind the buttons.
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setPixmap(QPixmap::fromImage(pictures::Logo()));
+    // What the picture says, for a screen reader.
+    m_image1->setAccessibleName(QStringLiteral("Team Radio, keys 1 to 0"));
     m_image1->setScaledContents(true);
 
     for (std::size_t i = 0; i < layout::kLabels.size(); ++i) {
@@ -178,6 +181,7 @@ Form1::Form1(std::filesystem::path gameFolder, QWidget *parent)
     m_command1->setDefault(true);
 
     m_command2->setObjectName(QStringLiteral("Command2"));
+    KeepAnsweringWhileSystemChooses(m_command2);
 
     // Focus runs OK, the two options, the lists from key 0 up to key 1, Exit.
     QList<QWidget *> tabOrder{m_command1, m_check1, m_check2};

@@ -44,6 +44,12 @@ std::filesystem::path StartingFolder(const ChooserHints &hints) {
     return PathOfText(QDir::toNativeSeparators(QDir::homePath()));
 }
 
+// The folder that holds `folder`, also when it is written with a final separator.
+std::filesystem::path Beside(const std::filesystem::path &folder) {
+    const std::filesystem::path whole = folder.lexically_normal();
+    return (whole.has_filename() ? whole : whole.parent_path()).parent_path();
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const ChooserHints &hints) {
@@ -104,8 +110,12 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
                         QMessageBox::Ok, parent);
         box.exec();
         // Again from where the player was, which is often next to the right
-        // folder: inside the folder chosen when there is one.
-        start = place == ChosenPlace::Missing ? shown : folder;
+        // folder: inside the folder chosen when it answered; beside one that
+        // did not, where the chooser would only say so again (and a desktop's
+        // picker could hang).
+        start = place == ChosenPlace::Missing ? shown
+                : holdsGame.has_value()       ? folder
+                                              : Beside(folder);
     }
 }
 

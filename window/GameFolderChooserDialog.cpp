@@ -5,8 +5,10 @@
 #include "MiddleElidedLabel.h"
 #include "ShownPlace.h"
 #include "TypedFolder.h"
+#include "Waits.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCollator>
 #include <QCompleter>
 #include <QDateTime>
@@ -38,9 +40,6 @@ namespace {
 
 constexpr int kNameColumn = 0;
 constexpr int kDateColumn = 1;
-// A folder whose listing has not ended by then is named as not answering
-// (and shown as soon as it does answer).
-constexpr int kNotAnsweringMilliseconds = 1000;
 // The side bar's share of the screen at most: a longer place is elided.
 constexpr int kSidebarScreenShare = 3;
 
@@ -104,7 +103,7 @@ GameFolderChooserDialog::GameFolderChooserDialog(QWidget *parent, const QString 
     OrderTabs(up, buttons);
     ConnectControls(up, buttons);
     m_answerTimer->setSingleShot(true);
-    m_answerTimer->setInterval(kNotAnsweringMilliseconds);
+    m_answerTimer->setInterval(kListingAnswer);
     AddShortcuts();
 
     FitToScreen();
@@ -282,6 +281,10 @@ void GameFolderChooserDialog::SetDirectory(const std::filesystem::path &folder) 
     const QString shown = NativeText(m_directory);
     m_lookIn->SetFullText(shown);
     m_lookIn->setAccessibleName(QStringLiteral("Current folder: ") + shown);
+    // Told on the folders too, where the focus mostly is: a screen reader
+    // speaks a change of the focused control, not of a label beside it.
+    m_folders->setAccessibleName(QStringLiteral("Folders in ") + shown);
+    m_folders->setAccessibleDescription(QString());
     m_name->clear();
     m_state->hide();
     delete m_listing;
@@ -321,6 +324,7 @@ void GameFolderChooserDialog::ShowListing() {
     if (m_listing->Ended()) {
         m_answerTimer->stop();
         m_state->hide();
+        m_folders->setAccessibleDescription(QString());
     }
 }
 
@@ -329,6 +333,10 @@ void GameFolderChooserDialog::ShowNotAnswering() {
                                     "folders are shown as soon as it does.")
                          .arg(NativeText(m_directory)));
     m_state->show();
+    // Heard, not only seen: as an alert, and as what the focused folders now say.
+    m_folders->setAccessibleDescription(m_state->text());
+    QAccessibleEvent alert(m_state, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void GameFolderChooserDialog::Complete(const QString &typed) {

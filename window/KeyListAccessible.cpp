@@ -117,6 +117,15 @@ void NameListAfterItsKey(QComboBox *list, const QString &name) {
     // Before the name: naming announces the list, which makes its interface.
     list->setProperty(kKeyListProperty, true);
     list->setAccessibleName(name);
+    // The toolkit tells a screen reader only that the list's name changed
+    // (and it stays the key's): the command chosen is sent as its new text,
+    // heard while the player arrows through the list.
+    QObject::connect(list, &QComboBox::currentTextChanged, list,
+                     [list, shown = list->currentText()](const QString &text) mutable {
+                         QAccessibleTextUpdateEvent changed(list, 0, shown, text);
+                         QAccessible::updateAccessibility(&changed);
+                         shown = text;
+                     });
 }
 
 } // namespace varnholt

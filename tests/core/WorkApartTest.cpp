@@ -17,6 +17,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #endif
 
 namespace varnholt {
@@ -153,6 +156,114 @@ TEST(WorkApart, WorkHoldsNoneOfTheProgramsDescriptors) {
     EXPECT_TRUE(WriterClosed(output[0])) << "the standard output is held";
     for (const std::array<int, 2> &pipe : {below, above, output}) {
         close(pipe[0]);
+    }
+}
+
+// Nor the folder the program was started in, which a process left in a dead
+// mount would keep busy (the drive it is on could not be unmounted).
+TEST(WorkApart, WorkLeavesTheProgramsFolder) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        std::array<char, 4096> folder{};
+        send(getcwd(folder.data(), folder.size()) != nullptr ? folder.data() : "unknown");
+    });
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->Next(Clock::now() + 5s), std::optional<std::string>("/"));
+}
+
+// Work that ends in the middle of a message (killed, or stuck and then let go
+// by a dying mount) has ended: the part sent is no message, and the program
+// stops waiting for more (a search shown as still looking for ever).
+TEST(WorkApart, WorkEndedMidMessageHasEnded) {
+    std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+        // Far more than the pipe holds, so that the work is still writing it.
+        std::thread killer([] {
+            std::this_thread::sleep_for(200ms);
+            kill(getpid(), SIGKILL);
+        });
+        send(std::string(1 << 20, 'x'));
+        killer.join();
+    });
+    ASSERT_TRUE(work);
+    // Read only once the work is gone, with a part of its message in the pipe.
+    std::this_thread::sleep_for(500ms);
+    const auto end = Clock::now() + 5s;
+    while (!work->Ended() && Clock::now() < end) {
+        EXPECT_EQ(work->Next(end), std::nullopt);
+    }
+    EXPECT_TRUE(work->Ended());
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++open;
+    }
+    return open;
+}
+
+// The program keeps a hold only on work still running: many looks that ended
+// leave no descriptor behind (a long session would run out of them).
+TEST(WorkApart, WorkThatEndedIsNotHeld) {
+    const auto once = [] {
+        std::optional<WorkApart> work =
+            WorkApart::Start([](const WorkApart::Send &send) { send("done"); });
+        ASSERT_TRUE(work);
+        while (!work->Ended()) {
+            (void)work->Next(Clock::now() + 5s);
+        }
+    };
+    once();
+    const std::size_t before = OpenDescriptors();
+    for (int look = 0; look < 50; ++look) {
+        once();
+    }
+    EXPECT_LE(OpenDescriptors(), before + 1);
+}
+
+// Whether process `id` has ended: gone, or a zombie that whoever inherited it
+// has not reaped yet.
+bool ProcessEnded(const std::string &id) {
+    std::ifstream status("/proc/" + id + "/stat");
+    std::string pid;
+    std::string name;
+    char state = 'Z';
+    status >> pid >> name >> state;
+    return state == 'Z' || state == 'X';
+}
+
+// Work the program left behind ends with the program, where the system lets
+// it: a walk of a slow disk would otherwise go on for nothing.
+TEST(WorkApart, WorkLeftBehindEndsWithTheProgram) {
+    std::array<int, 2> told{};
+    ASSERT_EQ(pipe(told.data()), 0);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        close(told[0]);
+        std::optional<WorkApart> work = WorkApart::Start([](const WorkApart::Send &send) {
+            send(std::to_string(getpid()));
+            std::this_thread::sleep_for(60s);
+        });
+        const std::string id = work ? work->Next(Clock::now() + 5s).value_or("") : "";
+        (void)!write(told[1], id.data(), id.size());
+        std::exit(0);
+    }
+    close(told[1]);
+    std::string id(32, '\0');
+    const ssize_t got = read(told[0], id.data(), id.size());
+    close(told[0]);
+    ASSERT_GT(got, 0);
+    id.resize(static_cast<std::size_t>(got));
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    const auto end = Clock::now() + 5s;
+    while (!ProcessEnded(id) && Clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(ProcessEnded(id)) << "the work, process " << id << ", goes on";
+    if (!ProcessEnded(id)) {
+        kill(std::stoi(id), SIGKILL);
     }
 }
 #endif

@@ -84,4 +84,11 @@ kill -0 "$app_pid" 2>/dev/null && fail "the program is still running after $took
 [ "$took" -lt 3000 ] || fail "the program took $took ms to end"
 wait "$app_pid" || fail "the program ended with status $?"
 app_pid=""
+# What the search left stuck in the shares holds nothing of the player's, not
+# the folder the program was started in either (its drive stays unmountable).
+for folder in /proc/[0-9]*/cwd; do
+    if [ "$(readlink "$folder" 2>/dev/null)" = "$work" ]; then
+        fail "process ${folder#/proc/} is left working in the folder the program was started in"
+    fi
+done
 echo PASS

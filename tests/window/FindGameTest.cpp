@@ -4,6 +4,7 @@
 #include "GameFolderChooserDialog.h"
 #include "RememberedGameFolder.h"
 
+#include "SleepingShareMount.h"
 #include "TestFolder.h"
 
 #include <QApplication>
@@ -166,6 +167,7 @@ private slots:
     void rememberedEntryNotUsed_data();
     void rememberedEntryNotUsed();
     void chooserNamesAFolderThatDidNotAnswer();
+    void aRememberedFolderThatDoesNotAnswerIsNamedSo();
     void chooserStartsAtHomeAndTakesTheGameFolder();
     void wrongFolderIsRefusedAndAskedAgain();
     void cancelGivesNoFolder_data();
@@ -373,6 +375,26 @@ void FindGameTest::chooserNamesAFolderThatDidNotAnswer() {
     Player player({m_game.Path()});
     QCOMPARE(ChooseGameFolder(nullptr, ChooserHints{{}, asleep, false}),
              std::optional<fs::path>(m_game.Path()));
+    QCOMPARE(player.Seen(),
+             QStringList{ChooserIn(QDir::homePath()) +
+                         QStringLiteral(" note: The game folder %1 does not answer (a network "
+                                        "drive asleep or gone?)")
+                             .arg(Shown(asleep))});
+}
+
+// The same from the start: the remembered folder lies on a share that has
+// stopped answering, and the chooser the search leads to says so, in the home
+// folder rather than beside it.
+void FindGameTest::aRememberedFolderThatDoesNotAnswerIsNamedSo() {
+    const fs::path mount = m_settings.Path() / "share";
+    const test::SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
+    }
+    const fs::path asleep = mount / "SoF2";
+    QVERIFY(RememberGameFolder(asleep));
+    Player player({m_game.Path()});
+    QCOMPARE(FindGameFolder().folder, std::optional<fs::path>(m_game.Path()));
     QCOMPARE(player.Seen(),
              QStringList{ChooserIn(QDir::homePath()) +
                          QStringLiteral(" note: The game folder %1 does not answer (a network "

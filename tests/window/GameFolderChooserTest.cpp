@@ -4,6 +4,7 @@
 #include "ShownPlace.h"
 #include "TypedFolder.h"
 
+#include "SleepingShareMount.h"
 #include "TestFolder.h"
 
 #include <QAbstractItemModel>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,6 +105,10 @@ private slots:
     void opensBesideTheFolderThatLostTheGame_data();
     void opensBesideTheFolderThatLostTheGame();
     void sleepingShareNeverWaited();
+    void aFolderThatDoesNotAnswerReopensBesideIt_data();
+    void aFolderThatDoesNotAnswerReopensBesideIt();
+    void aListingThatStallsPartWayFreezesNothing();
+    void listingsLeaveNoProcessToReap();
 };
 
 // The side bar and columns are wide enough for their texts, at the toolkit's
@@ -569,7 +575,8 @@ void GameFolderChooserTest::chosenPathsChecked() {
                    modal->objectName() == QLatin1String("GameFolderChooser")) {
             auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
             if (choosers++ == 0) {
-                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"), typed);
+                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"),
+                                 typed.arg(Text(root)));
                 QTest::keyClick(chooser->findChild<QLineEdit *>("FolderName"), Qt::Key_Return);
             } else {
                 reopenedIn = chooser->Directory();
@@ -640,35 +647,11 @@ void GameFolderChooserTest::opensBesideTheFolderThatLostTheGame() {
 // In a share whose every look sleeps, the chooser says so while the window
 // answers, goes up and elsewhere at once, and closes without waiting.
 void GameFolderChooserTest::sleepingShareNeverWaited() {
-    const QByteArray share = qgetenv("SLEEPING_SHARE");
-    if (share.isEmpty() || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
-    }
     const test::TestFolder folder;
     const fs::path mount = fs::absolute(folder.Path()) / "share";
-    fs::create_directory(mount);
-    QProcess sleeping;
-    // Gone before the test folder is removed, also after a failure: removing
-    // it would sleep in the share.
-    const std::unique_ptr<QProcess, void (*)(QProcess *)> unmount(&sleeping, [](QProcess *process) {
-        QProcess::execute(QStringLiteral("umount"),
-                          {QStringLiteral("-l"), process->arguments().constFirst()});
-        process->kill();
-        process->waitForFinished();
-    });
-    sleeping.start(QString::fromLocal8Bit(share), {Text(mount)});
-    const auto mounted = [&mount] {
-        std::ifstream mounts("/proc/mounts");
-        const std::string wanted = " " + mount.string() + " fuse";
-        for (std::string line; std::getline(mounts, line);) {
-            if (line.find(wanted) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (!QTest::qWaitFor(mounted, 5000)) {
-        QSKIP("the share could not be mounted");
+    const test::SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
     }
     {
         auto chooser = std::make_unique<GameFolderChooserDialog>(
@@ -696,6 +679,128 @@ void GameFolderChooserTest::sleepingShareNeverWaited() {
         // Generous for a loaded machine: what matters is that it is not the share's hour.
         QVERIFY2(answered.elapsed() < 3000, qPrintable(QString::number(answered.elapsed())));
     }
+}
+
+// After the warning that a folder chosen does not answer (the share's top,
+// whose game file does not answer, or a folder in the share, which itself
+// does not), the chooser opens beside it, where the player can go on, and
+// says nothing more of the share there until the player chooses again.
+void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reopened");
+    QTest::newRow("the share's top") << "share"
+                                     << "";
+    QTest::newRow("a folder in the share") << "share/SoF2"
+                                           << "share";
+}
+
+void GameFolderChooserTest::aFolderThatDoesNotAnswerReopensBesideIt() {
+    QFETCH(QString, typed);
+    QFETCH(QString, reopened);
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    const fs::path mount = root / "share";
+    const test::SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
+    }
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", root.c_str());
+    QStringList warnings;
+    std::optional<fs::path> reopenedIn;
+    std::optional<QString> stateThen;
+    int choosers = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            warnings.append(box->text());
+            box->button(QMessageBox::Ok)->click();
+        } else if (modal != nullptr && modal->isVisible() &&
+                   modal->objectName() == QLatin1String("GameFolderChooser")) {
+            auto *chooser = static_cast<GameFolderChooserDialog *>(modal);
+            if (choosers++ == 0) {
+                QTest::keyClicks(chooser->findChild<QLineEdit *>("FolderName"),
+                                 typed.arg(Text(root)));
+                QTest::keyClick(chooser->findChild<QLineEdit *>("FolderName"), Qt::Key_Return);
+                return;
+            }
+            answer.stop();
+            reopenedIn = chooser->Directory();
+            // Past the time the chooser gives a listing before it names the folder.
+            QTest::qWait(1500);
+            auto *state = chooser->findChild<QLabel *>(QStringLiteral("ListingState"));
+            stateThen = state->isVisible() ? state->text() : QString();
+            chooser->reject();
+        }
+    });
+    answer.start(20);
+    const std::optional<fs::path> chosen = ChooseGameFolder();
+    answer.stop();
+    qputenv("HOME", home);
+    QVERIFY(!chosen);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.front().contains(QStringLiteral("does not answer")),
+             qPrintable(warnings.front()));
+    QCOMPARE(reopenedIn, reopened.isEmpty() ? root : root / reopened.toStdString());
+    // Beside the share's top the listing answers; beside a folder in the
+    // share, the share's own listing says that it does not.
+    if (reopened.isEmpty()) {
+        QCOMPARE(stateThen, QString());
+    }
+}
+
+// A folder whose listing stops part-way (a link into a share that has stopped
+// answering, after folders that did answer): the folders read are shown and
+// the chooser goes on answering. An alarm ends a frozen test.
+void GameFolderChooserTest::aListingThatStallsPartWayFreezesNothing() {
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    const fs::path mount = root / "share";
+    const test::SleepingShare share(mount);
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, no /dev/fuse, or no mount");
+    }
+    const fs::path stalling = root / "stalling";
+    fs::create_directory(stalling);
+    // Many, so that some come before the link in any order of the folder.
+    for (int i = 0; i < 200; ++i) {
+        fs::create_directory(stalling / ("folder" + std::to_string(i)));
+    }
+    fs::create_directory_symlink(mount / "SoF2", stalling / "into the share");
+    alarm(60);
+    {
+        GameFolderChooserDialog chooser(nullptr, QStringLiteral("Choose"), QStringList{});
+        chooser.SetDirectory(stalling);
+        chooser.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!ListedNames(chooser).isEmpty(), 10000);
+        auto *state = chooser.findChild<QLabel *>(QStringLiteral("ListingState"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->isVisible(), 10000);
+        chooser.findChild<QToolButton *>(QStringLiteral("ParentFolder"))->click();
+        QCOMPARE(chooser.Directory(), root);
+        QTRY_VERIFY(ListedNames(chooser).contains(QStringLiteral("stalling")));
+    }
+    alarm(0);
+}
+
+// Each listing's process between the program and the one reading the folder
+// is reaped: opening folders leaves no defunct process behind.
+void GameFolderChooserTest::listingsLeaveNoProcessToReap() {
+    const test::TestFolder folder;
+    const fs::path root = fs::absolute(folder.Path());
+    MakeTree(root);
+    {
+        GameFolderChooserDialog chooser(nullptr, QStringLiteral("Choose"), QStringList{});
+        chooser.show();
+        for (const char *shown : {"", "a", "g", "m", ""}) {
+            chooser.SetDirectory(root / shown);
+            QTRY_VERIFY(!ListedNames(chooser).isEmpty());
+        }
+    }
+    siginfo_t ended{};
+    const int waited = waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT);
+    QVERIFY2(waited < 0 || ended.si_pid == 0,
+             qPrintable(QStringLiteral("process %1 was left to reap").arg(ended.si_pid)));
 }
 
 } // namespace varnholt

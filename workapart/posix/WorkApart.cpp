@@ -52,7 +52,7 @@ void SendTo(int descriptor, std::string_view message) {
 struct WorkApart::State {
     State(const State &) = delete;
     State &operator=(const State &) = delete;
-    State(int from, pid_t starter)
+    State(int from, OrphanStarter starter)
         : answers(from)
         , starter(starter) {}
     ~State() {
@@ -64,9 +64,9 @@ struct WorkApart::State {
     // ends, so this never waits long. Reaped when the program first asks for
     // news, not at the start, where the wait would hold up the program's own.
     void Reap() {
-        if (starter > 0) {
+        if (starter.process > 0) {
             ReapOrphanLookStarter(starter);
-            starter = -1;
+            starter = {};
         }
     }
 
@@ -99,7 +99,7 @@ struct WorkApart::State {
     }
 
     int answers;
-    pid_t starter;
+    OrphanStarter starter;
     std::string received;
     bool ended = false;
 };
@@ -110,10 +110,10 @@ std::optional<WorkApart> WorkApart::Start(std::function<void(const Send &)> work
         return std::nullopt;
     }
     const int to = answers[1];
-    const pid_t starter = StartOrphanLook(
+    const OrphanStarter starter = StartOrphanLook(
         to, [&work, to] { work([to](std::string_view message) { SendTo(to, message); }); });
     ::close(to);
-    if (starter < 0) {
+    if (starter.process < 0) {
         ::close(answers[0]);
         return std::nullopt;
     }
