@@ -170,7 +170,8 @@ void PortalChooserTest::answers() {
     const fs::path log = fs::absolute(folder.Path()) / "portal.log";
     const StandInPortal portal(log, {answer});
     QVERIFY(portal.Ready());
-    const SystemAnswer got = AskSystemForFolder(nullptr, QStringLiteral("Title"), folder.Path());
+    const SystemAnswer got =
+        AskSystemForFolder(nullptr, QStringLiteral("Title"), QString(), folder.Path());
     QCOMPARE(got.kind, kind);
     QVERIFY2(Logged(log, "\"directory\": true"), "the portal was not asked");
     if (kind == SystemAnswer::Kind::Chosen) {
@@ -185,7 +186,8 @@ void PortalChooserTest::aRequestOpenedTooLateIsClosed() {
     const fs::path log = fs::absolute(folder.Path()) / "portal.log";
     const StandInPortal portal(log, {QStringLiteral("late")});
     QVERIFY(portal.Ready());
-    const SystemAnswer got = AskSystemForFolder(nullptr, QStringLiteral("Title"), folder.Path());
+    const SystemAnswer got =
+        AskSystemForFolder(nullptr, QStringLiteral("Title"), QString(), folder.Path());
     QCOMPARE(got.kind, SystemAnswer::Kind::Absent);
     // Given up before the stand-in's request came.
     QVERIFY(!Logged(log, "\"closed\""));
@@ -212,7 +214,7 @@ void PortalChooserTest::startsInTheFolderWhereThePortalCan() {
     const StandInPortal portal(log, {QStringLiteral("cancel")}, version);
     QVERIFY(portal.Ready());
     const fs::path start = fs::absolute(folder.Path());
-    QCOMPARE(AskSystemForFolder(nullptr, QStringLiteral("Title"), start).kind,
+    QCOMPARE(AskSystemForFolder(nullptr, QStringLiteral("Title"), QString(), start).kind,
              SystemAnswer::Kind::Cancelled);
     QCOMPARE(Logged(log, "\"current_folder\": \"" + start.string() + "\""), folderAsked);
     QCOMPARE(Logged(log, "\"current_folder\": null"), !folderAsked);
@@ -246,7 +248,8 @@ void PortalChooserTest::exitAnswersWhileThePickerIsUp() {
         }
     });
     player.start(20);
-    const SystemAnswer got = AskSystemForFolder(&window, QStringLiteral("Title"), folder.Path());
+    const SystemAnswer got =
+        AskSystemForFolder(&window, QStringLiteral("Title"), QString(), folder.Path());
     QCOMPARE(got.kind, SystemAnswer::Kind::Cancelled);
     QCOMPARE(otherPressed, 0);
     QVERIFY(window.isHidden());
@@ -273,7 +276,8 @@ void PortalChooserTest::theProgramEndingEndsTheWait() {
         }
     });
     ending.start(20);
-    const SystemAnswer got = AskSystemForFolder(&window, QStringLiteral("Title"), folder.Path());
+    const SystemAnswer got =
+        AskSystemForFolder(&window, QStringLiteral("Title"), QString(), folder.Path());
     // The toolkit's end undone for the rest of the run.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
