@@ -50,6 +50,9 @@ enum class Moment {
 
 Moment g_moment = Moment::None;
 std::function<void()> g_edit;
+// Set in a save's own process: the moment at which it ends, as a kill would
+// end it, after the edit made there if any.
+Moment g_killAt = Moment::None;
 // The file whose flush made the moment come, while its edit runs.
 int g_flushing = -1;
 // Set: the file system cannot exchange names, as FAT and FUSE drives.
@@ -78,11 +81,15 @@ std::string PathOf(int descriptor) {
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-// Makes the edit once, the first time its moment comes.
+// Makes the edit once, the first time its moment comes; ends the process where
+// it is to be killed then.
 void At(Moment moment) {
     if (g_moment == moment && g_edit) {
         g_moment = Moment::None;
         g_edit();
+    }
+    if (g_killAt == moment) {
+        _exit(0);
     }
 }
 
@@ -158,12 +165,8 @@ extern "C" int __wrap_renameat2(int fromFolder, const char *from, int toFolder, 
             return -1;
         }
         ++g_exchanges;
-        // Armed only by what an earlier exchange did.
-        const bool swapBack = g_moment == Moment::BeforeSwapBack;
-        At(Moment::BeforeExchange);
-        if (swapBack) {
-            At(Moment::BeforeSwapBack);
-        }
+        At(g_exchanges > 1 && g_killAt == Moment::BeforeSwapBack ? Moment::BeforeSwapBack
+                                                                 : Moment::BeforeExchange);
     }
     return __real_renameat2(fromFolder, from, toFolder, to, flags);
 }
@@ -274,23 +277,48 @@ const char *Named(Editor editor) {
     return editor == Editor::InPlace ? "editor_in_place" : "renaming_editor";
 }
 
+// A moment just before a save's last look, on one way of putting its file in
+// place.
+struct LastMoment {
+    const char *name;
+    Moment moment;
+    bool inPlace;
+    bool exchange;
+};
+
+// Runs a save of `kChoices` in a process of its own, which ends, as a kill
+// ends it, once `killedAt` has come (after the edit set for that moment, if
+// any); the test's own process keeps no edit. Whether the moment came.
+testing::AssertionResult SaveKilledAt(Moment killedAt, const fs::path &game,
+                                      const FileState &expected) {
+    const pid_t save = fork();
+    if (save == 0) {
+        g_exchanges = 0;
+        g_killAt = killedAt;
+        (void)WriteRadioMenu(kChoices, game, expected);
+        _exit(1);
+    }
+    g_moment = Moment::None;
+    g_edit = nullptr;
+    int status = 0;
+    if (save == -1 || waitpid(save, &status, 0) != save || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return testing::AssertionFailure() << "the save never came to that moment";
+    }
+    return testing::AssertionSuccess();
+}
+
 // An edit that lands before the save's last look is never written over: the
 // save asks, as for any menu changed since it was read, and what the editor
 // wrote stays, byte for byte.
 TEST_F(EditDuringSave, AnEditBeforeTheLastMomentIsNeverWrittenOver) {
-    struct Case {
-        const char *name;
-        Moment moment;
-        bool inPlace;
-        bool exchange;
-    };
-    const Case cases[] = {
+    const LastMoment cases[] = {
         {"new_file_flushed", Moment::NewFileFlushed, false, true},
         {"new_file_flushed_on_a_drive_without_exchange", Moment::NewFileFlushed, false, false},
         {"just_before_the_exchange", Moment::BeforeExchange, false, true},
         {"journal_flushed", Moment::JournalFlushed, true, true},
     };
-    for (const Case &race : cases) {
+    for (const LastMoment &race : cases) {
         for (const Editor editor : {Editor::InPlace, Editor::Renaming}) {
             SCOPED_TRACE(std::string(race.name) + ", " + Named(editor));
             Prepare(kOldMenu, race.inPlace);
@@ -430,18 +458,12 @@ TEST_F(EditDuringSave, AnEditAtTheLastMomentTakesTheCopyMadeForTheSaveAway) {
 // removed, on every way a save puts its file in place: the player chooses
 // whether to save the window's menu where there is now none.
 TEST_F(EditDuringSave, AMenuRemovedAtTheLastMomentIsAskedAboutAsRemoved) {
-    struct Case {
-        const char *name;
-        Moment moment;
-        bool inPlace;
-        bool exchange;
-    };
-    const Case cases[] = {
+    const LastMoment cases[] = {
         {"just_before_the_exchange", Moment::BeforeExchange, false, true},
         {"before_the_rename_on_a_drive_without_exchange", Moment::NewFileFlushed, false, false},
         {"while_the_journal_was_written", Moment::JournalFlushed, true, true},
     };
-    for (const Case &race : cases) {
+    for (const LastMoment &race : cases) {
         SCOPED_TRACE(race.name);
         Prepare(kOldMenu, race.inPlace);
         const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
@@ -546,20 +568,11 @@ TEST_F(EditDuringSave, ASaveKilledWhileItWroteTheCopyLeavesNothingToSpeakOf) {
     const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
     Prepare(handMade, false);
     const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
-    const pid_t save = fork();
-    ASSERT_NE(save, -1);
-    if (save == 0) {
-        g_moment = Moment::CopyFlushed;
-        g_edit = [half = handMade.size() / 2] {
-            (void)__real_ftruncate(g_flushing, static_cast<off_t>(half));
-            _exit(0);
-        };
-        (void)WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(save, &status, 0), save);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    g_moment = Moment::CopyFlushed;
+    g_edit = [half = handMade.size() / 2] {
+        (void)__real_ftruncate(g_flushing, static_cast<off_t>(half));
+    };
+    ASSERT_TRUE(SaveKilledAt(Moment::CopyFlushed, m_game.Path(), loaded.file))
         << "no copy was written under a temporary name of the copy's";
     ASSERT_NE(Leftovers(), "") << "the premise: the cut copy is left";
 
@@ -579,21 +592,8 @@ TEST_F(EditDuringSave, ASaveKilledWhileItWroteTheCopyLeavesNothingToSpeakOf) {
 TEST_F(EditDuringSave, AnEditThenAKillBeforeTheSwapBackKeepsTheEditorsBytes) {
     Prepare(kOldMenu, false);
     const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
-    const pid_t save = fork();
-    ASSERT_NE(save, -1);
-    if (save == 0) {
-        EditAt(Moment::BeforeExchange, Editor::InPlace);
-        g_edit = [edit = g_edit] {
-            edit();
-            g_moment = Moment::BeforeSwapBack;
-            g_edit = [] { _exit(0); };
-        };
-        (void)WriteRadioMenu(kChoices, m_game.Path(), loaded.file);
-        _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(save, &status, 0), save);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swap back never came";
+    EditAt(Moment::BeforeExchange, Editor::InPlace);
+    ASSERT_TRUE(SaveKilledAt(Moment::BeforeSwapBack, m_game.Path(), loaded.file));
     ASSERT_TRUE(Holds(Menu(), RenderRadioMenu(kChoices)))
         << "the premise: the new menu has the name";
 
