@@ -61,6 +61,11 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
     const QString title =
         QStringLiteral("Choose the SoF2 game folder (the one holding %1)").arg(executable);
     std::filesystem::path start = StartingFolder(hints);
+    // Why the player is asked: the remembered folder that lost the game, then
+    // the last folder refused.
+    QString note = !hints.gone          ? QString()
+                   : hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
+                                        : DoesNotAnswer(*hints.gone);
     bool system = true;
     for (;;) {
         std::filesystem::path folder;
@@ -68,9 +73,6 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         std::filesystem::path shown = start;
         if (system) {
             // The system's own chooser, with the note why it is asked.
-            const QString note = !hints.gone          ? QString()
-                                 : hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
-                                                      : DoesNotAnswer(*hints.gone);
             SystemAnswer answer = AskSystemForFolder(parent, title, note, start);
             if (answer.kind == SystemAnswer::Kind::Cancelled) {
                 return std::nullopt;
@@ -81,9 +83,8 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         if (!system) {
             GameFolderChooserDialog dialog(parent, title, places);
             dialog.SetDirectory(start);
-            if (hints.gone) {
-                dialog.AddNote(hints.goneAnswered ? NoLongerHoldsGame(*hints.gone)
-                                                  : DoesNotAnswer(*hints.gone));
+            if (!note.isEmpty()) {
+                dialog.AddNote(note);
             }
             if (dialog.exec() != QDialog::Accepted) {
                 return std::nullopt;
@@ -103,11 +104,12 @@ std::optional<std::filesystem::path> ChooseGameFolder(QWidget *parent, const Cho
         if (holdsGame.value_or(false)) {
             return folder;
         }
-        QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                        (WhyNotTaken(place, holdsGame) +
-                         QStringLiteral(" Choose the SoF2 game folder, the one holding %2."))
-                            .arg(ShownFolder(folder), executable),
-                        QMessageBox::Ok, parent);
+        note = WhyNotTaken(place, holdsGame).arg(ShownFolder(folder), executable);
+        QMessageBox box(
+            QMessageBox::Warning, ApplicationTitle(),
+            note +
+                QStringLiteral(" Choose the SoF2 game folder, the one holding %1.").arg(executable),
+            QMessageBox::Ok, parent);
         box.exec();
         // Again from where the player was, which is often next to the right
         // folder: inside the folder chosen when it answered; beside one that

@@ -3,7 +3,8 @@
 # (".", typed), which the program then refuses by name: in the
 # user's folder on a first search, and beside a remembered folder that lost
 # the game, with that reason inside the picker (its controls' texts, read by
-# another program), not in its title (wine's trace of the dialog's calls).
+# another program), not in its title (wine's trace of the dialog's calls); and
+# opened again after a refusal, with the refusal inside it.
 . "$(dirname "$0")/wine-session.sh"
 start_wine_session
 
@@ -43,14 +44,20 @@ main_window=none
 (cd "$elsewhere" && WINEDEBUG="$WINEDEBUG,trace+commdlg" exec wine "$PROGRAM" --find-game) \
     >"$work/program.log" 2>&1 &
 app_pid=$!
+title="Choose the SoF2 game folder (the one holding SoF2MP.exe)"
 shows_folder "$profile"
+# Opened again, the picker says why the folder was refused.
+wait_for_window '^Choose the SoF2 game folder' "the folder picker"
+wine "$CHILD_TEXTS" "$title" 2>/dev/null | tr -d '\r' >"$work/picker-texts"
+grep -qxF "$profile does not hold SoF2MP.exe." "$work/picker-texts" ||
+    fail "no refusal in the picker opened again: $(cat "$work/picker-texts")"
 pick "$game"
 wait_for_main_window
 keys Return
 press_ok_on_box Varnholt
 quit_program
-grep -q 'fnAddText' "$work/program.log" && fail "a note in a picker asked for no reason"
-title="Choose the SoF2 game folder (the one holding SoF2MP.exe)"
+notes="$(grep -c 'fnAddText' "$work/program.log")"
+[ "$notes" -eq 1 ] || fail "$notes notes in the pickers, where only the one opened again has a reason"
 
 # The remembered folder has lost the game: the picker opens beside it and says why.
 rm "$game/SoF2MP.exe"

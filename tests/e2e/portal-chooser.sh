@@ -41,12 +41,16 @@ calls="$(grep -c '"directory"' "$work/portal.log")"
 [ "$calls" -eq 2 ] || fail "the portal was asked $calls times: $(cat "$work/portal.log")"
 grep '"directory"' "$work/portal.log" | while read -r call; do
     echo "$call" | grep -qF '"directory": true' || fail "no folder asked for: $call"
-    echo "$call" | grep -qF '"title": "Choose the SoF2 game folder (the one holding SoF2MP.exe)"' ||
+    echo "$call" | grep -qF '"title": "Choose the SoF2 game folder (the one holding SoF2MP.exe)' ||
         fail "not the program's title: $call"
     echo "$call" | grep -qF '"has_token": true' || fail "no handle token: $call"
     # Before the window exists the chooser has no parent.
     echo "$call" | grep -qF '"parent": ""' || fail "a parent window named: $call"
 done
+# The second picker says why the first folder was refused.
+grep '"directory"' "$work/portal.log" | sed -n 2p |
+    grep -qF "\"title\": \"Choose the SoF2 game folder (the one holding SoF2MP.exe): $elsewhere does not hold SoF2MP.exe.\"" ||
+    fail "the refusal is not in the second picker: $(cat "$work/portal.log")"
 grep '"directory"' "$work/portal.log" | head -n 1 | grep -qF "\"current_folder\": \"$HOME\"" ||
     fail "the portal did not start in the home folder: $(cat "$work/portal.log")"
 # Again inside the folder refused, as the program's own chooser does.

@@ -148,6 +148,12 @@ QString NoGameIn(const fs::path &folder) {
         .arg(QDir::toNativeSeparators(Text(folder)));
 }
 
+// The chooser opened again after `folder` was refused, saying why inside it.
+QString ChooserAfterRefusing(const fs::path &folder) {
+    return ChooserIn(folder) + QStringLiteral(" note: %1 does not hold SoF2MP.exe.")
+                                   .arg(QDir::toNativeSeparators(Text(folder)));
+}
+
 // Writes an entry as an earlier start, or the player's own editing, left it.
 void StoreEntry(const QString &entry) {
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnholt"),
@@ -270,7 +276,7 @@ void FindGameTest::wrongFolderIsRefusedAndAskedAgain() {
     Player player({wrong.Path(), m_game.Path()});
     QCOMPARE(ChooseGameFolder(), std::optional<fs::path>(m_game.Path()));
     QCOMPARE(player.Seen(), (QStringList{ChooserIn(QDir::homePath()), NoGameIn(wrong.Path()),
-                                         ChooserIn(wrong.Path())}));
+                                         ChooserAfterRefusing(wrong.Path())}));
 }
 
 void FindGameTest::cancelGivesNoFolder_data() {
@@ -286,7 +292,7 @@ void FindGameTest::cancelGivesNoFolder() {
     QStringList expected{ChooserIn(QDir::homePath())};
     if (wrongFirst) {
         answers.push_back(wrong.Path());
-        expected << NoGameIn(wrong.Path()) << ChooserIn(wrong.Path());
+        expected << NoGameIn(wrong.Path()) << ChooserAfterRefusing(wrong.Path());
     }
     answers.push_back(std::nullopt);
 
