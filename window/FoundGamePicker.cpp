@@ -2,6 +2,7 @@
 
 #include "GameFolderTexts.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -158,6 +159,7 @@ FoundGameChoice PickWhileSearching(GameSearchApart &search, QWidget *parent) {
         follow.stop();
         picker.dialog.setWindowTitle(kSeveralTitle);
         picker.text->setText(ChooseText());
+        picker.list->setAccessibleDescription(QString());
         // As when the search is quick: none found asks for
         // the folder, one found is taken.
         if (picker.folders.empty()) {
@@ -169,6 +171,14 @@ FoundGameChoice PickWhileSearching(GameSearchApart &search, QWidget *parent) {
     });
     fill();
     picker.text->setText(StillLookingText(search.LookingIn()));
+    // Heard, not only seen: once the list is up, as an alert, and as what the
+    // focused list says until the search is over.
+    picker.list->setAccessibleDescription(
+        QStringLiteral("Looking for %1").arg(GameExecutableName()));
+    QTimer::singleShot(0, &picker.dialog, [&picker] {
+        QAccessibleEvent alert(picker.text, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    });
     follow.start();
     return picker.Run();
 }

@@ -1,5 +1,8 @@
 #include "Form1.h"
+#include "FoundGamePicker.h"
 #include "GameFolderChooserDialog.h"
+#include "GamePlaces.h"
+#include "GameSearchApart.h"
 
 #include "SleepingShareMount.h"
 #include "TestFolder.h"
@@ -12,7 +15,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace varnholt {
@@ -70,6 +75,7 @@ private slots:
     void goingUpTellsTheFocusedFoldersWhereTheyAre();
     void eachCommandChosenInAKeysListIsHeard();
     void theLogoIsNamed();
+    void lookingForTheGameIsAnnounced();
 };
 
 void HeardTest::initTestCase() {
@@ -143,6 +149,28 @@ void HeardTest::theLogoIsNamed() {
     QCOMPARE(
         QAccessible::queryAccessibleInterface(const_cast<QLabel *>(logo))->text(QAccessible::Name),
         QStringLiteral("Team Radio, keys 1 to 0"));
+}
+
+// While the search goes on, the list that waits for it says so.
+void HeardTest::lookingForTheGameIsAnnounced() {
+    const test::TestFolder home;
+    const fs::path root = fs::canonical(home.Path());
+    const fs::path copy = root / "home/.local/share/Steam/steamapps/common/SoF2";
+    fs::create_directories(copy);
+    std::ofstream(copy / "SoF2MP.exe") << "MZ";
+    GameSearchApart search =
+        GameSearchApart::Start(LinuxGamePlaces(root / "home", {}, {root / "mnt"}), std::nullopt,
+                               {std::chrono::milliseconds(5000), std::chrono::milliseconds(5000)});
+
+    QCOMPARE(PickWhileSearching(search).answer, FoundGameChoice::Answer::Folder);
+    // The picker is gone by now: only what was heard is looked at.
+    const auto told = [](QAccessible::Event type) {
+        return std::ranges::any_of(heard, [type](const Heard &one) {
+            return one.type == type && one.text.contains(QStringLiteral("Looking for SoF2MP.exe"));
+        });
+    };
+    QVERIFY(told(QAccessible::Alert));
+    QVERIFY(told(QAccessible::DescriptionChanged));
 }
 
 } // namespace varnholt
