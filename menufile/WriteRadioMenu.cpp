@@ -7,8 +7,8 @@
 #include "MenuScript.h"
 #ifdef _WIN32
 #include "CreateNewDirectory.h"
-#include "MakeFolderBelow.h"
 #include "ProtectedFolder.h"
+#include "windows/MakeFolderBelow.h"
 #endif
 #include "ReadRadioMenu.h"
 #include "ReplaceFileBelow.h"

@@ -1,4 +1,4 @@
-#include "MakeFolderBelow.h"
+#include "windows/MakeFolderBelow.h"
 
 #include "windows/WindowsErrorText.h"
 

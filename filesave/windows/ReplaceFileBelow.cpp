@@ -1,11 +1,11 @@
 #include "ReplaceFileBelow.h"
 
 #include "FileHandle.h"
-#include "FolderLevels.h"
 #include "LockWait.h"
 #include "ShownPath.h"
 #include "windows/BackupCopy.h"
 #include "windows/FileIdentity.h"
+#include "windows/FolderLevels.h"
 #include "windows/RemoveUnlessKept.h"
 #include "windows/ReplaceWithNewFile.h"
 #include "windows/TemporaryFile.h"

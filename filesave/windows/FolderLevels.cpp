@@ -1,6 +1,6 @@
-#include "FolderLevels.h"
+#include "windows/FolderLevels.h"
 
-#include "MakeFolderBelow.h"
+#include "windows/MakeFolderBelow.h"
 
 #include <system_error>
 
