@@ -37,7 +37,7 @@ main_window=""
 for case in "--bogus 2" "--help 0"; do
     option="${case% *}"
     expected="${case#* }"
-    (cd "$game" && exec wine "$DETACHED_START" "$(winepath -w "$PROGRAM")" "$option") \
+    (cd "$game" && exec wine "$DETACHED_START" "$(windows_path "$PROGRAM")" "$option") \
         >"$work/program.log" 2>&1 &
     app_pid=$!
     wait_for_box Varnholt

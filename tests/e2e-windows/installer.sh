@@ -34,7 +34,7 @@ key_exists() {
 }
 arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 
-wine msiexec /i "$(winepath -w "$work/varnholt.msi")" /qn || fail "the quiet install failed"
+wine msiexec /i "$(windows_path "$work/varnholt.msi")" /qn || fail "the quiet install failed"
 for file in varnholt.exe varnholt.com Varnholt-README.txt Varnholt-LICENSE.txt Varnholt-THIRD-PARTY-NOTICES.txt Varnholt-FILES.txt; do
     [ -f "$installed/$file" ] || fail "not installed: $file"
 done
@@ -78,7 +78,7 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 entry_program_running && fail "the program started from the entry is still running"
-wine msiexec /x "$(winepath -w "$work/varnholt.msi")" /qn || fail "the uninstall failed"
+wine msiexec /x "$(windows_path "$work/varnholt.msi")" /qn || fail "the uninstall failed"
 [ ! -e "$programs" ] || fail "left after the uninstall: $(find "$programs")"
 [ ! -e "$(winepath -u "$shortcut")" ] || fail "the Start menu entry is left"
 key_exists 'HKCU\Software\Varnholt' && fail "the settings are left: $(registry_key 'HKCU\Software\Varnholt')"
@@ -90,9 +90,9 @@ same_bytes "$FIXTURES/default.menu" "$menu"
 
 # Double-clicked, with Windows Installer's own progress window: nothing to
 # answer, and the same install.
-wine msiexec /i "$(winepath -w "$work/varnholt.msi")" || fail "the install with its window failed"
+wine msiexec /i "$(windows_path "$work/varnholt.msi")" || fail "the install with its window failed"
 cmp "$PROGRAM" "$installed/varnholt.exe" || fail "the install with its window did not install varnholt.exe"
 [ -e "$(winepath -u "$shortcut")" ] || fail "the install with its window made no Start menu entry"
-wine msiexec /x "$(winepath -w "$work/varnholt.msi")" /qn || fail "the second uninstall failed"
+wine msiexec /x "$(windows_path "$work/varnholt.msi")" /qn || fail "the second uninstall failed"
 [ ! -e "$programs" ] || fail "left after the second uninstall: $(find "$programs")"
 echo PASS

@@ -7,7 +7,7 @@
 mkdir -p "$(dirname "$menu")"
 start_display
 start_wine
-windows_menu="$(winepath -w "$menu")"
+windows_menu="$(windows_path "$menu")"
 for mark in h s; do
     cp "$FIXTURES/voice-manager-panel.menu" "$menu"
     wine cmd /c attrib "+$mark" "$windows_menu" >/dev/null 2>&1

@@ -13,8 +13,8 @@ start_wine
 holder_pid=""
 hold_menu() {
     rm -f "$work/held" "$work/release"
-    wine "$HOLD_OPEN" "$(winepath -w "$menu")" "$(winepath -w "$work/held")" \
-        "$(winepath -w "$work/release")" >/dev/null 2>&1 &
+    wine "$HOLD_OPEN" "$(windows_path "$menu")" "$(windows_path "$work/held")" \
+        "$(windows_path "$work/release")" >/dev/null 2>&1 &
     holder_pid=$!
     for _ in $(seq 500); do
         [ -e "$work/held" ] && return 0

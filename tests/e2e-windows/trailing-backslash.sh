@@ -4,7 +4,7 @@
 # quote there): the program opens on that folder and saves into it.
 . "$(dirname "$0")/wine-session.sh"
 start_wine_session
-printf '"%s" "%s\\"\r\n' "$(winepath -w "$PROGRAM")" "$(winepath -w "$game")" >"$elsewhere/open-game.bat"
+printf '"%s" "%s\\"\r\n' "$(windows_path "$PROGRAM")" "$(windows_path "$game")" >"$elsewhere/open-game.bat"
 (cd "$elsewhere" && exec wine cmd /c open-game.bat) >"$work/program.log" 2>&1 &
 app_pid=$!
 wait_for_main_window

@@ -52,7 +52,9 @@ start_wine_session() {
     start_wine
 }
 
-# A folder's path as Windows' folder picker takes it typed: Z: and backslashes.
+# A path as Windows programs take it: Z: and backslashes. Worked out here, not
+# by winepath, which is a wine program of its own that a busy machine can fail
+# to start, leaving its error message in place of the path.
 windows_path() {
     echo "Z:$1" | tr / '\\'
 }
