@@ -783,11 +783,22 @@ void GameSearchTest::searchApartKilledLooksNoLonger() {
     Build(home.root, games);
     GameSearchApart search =
         GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget);
+    // The orphan alone, once the process that started it has ended: that one
+    // is a child here too for a moment, and held still it would never end.
+    // The orphan is known by the folder it works in, the root.
+    const auto inTheRoot = [](pid_t process) {
+        std::error_code error;
+        return fs::read_symlink("/proc/" + std::to_string(process) + "/cwd", error) == "/";
+    };
     std::vector<pid_t> living;
-    for (int i = 0; i < 5000 && living.size() != 1; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp &&
+           (living.size() != 1 || !inTheRoot(living.front()))) {
+        (void)search.Follow(std::chrono::steady_clock::now());
         living = OrphansTakenIn::Living();
     }
     QCOMPARE(living.size(), std::size_t{1});
+    QVERIFY(inTheRoot(living.front()));
     const pid_t apart = living.front();
     // Held still, and let go a moment at a time, until a walk has begun and
     // not ended.
