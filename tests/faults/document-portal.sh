@@ -104,6 +104,11 @@ done
 tr -d '\r' <"$work/menu1" >"$work/hand-made"
 tr -d '\r' <"$work/menu3" >"$work/second-hand-made"
 
+# strace with the save under it; LeakSanitizer cannot work under ptrace.
+traced() {
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null "$@"
+}
+
 listing() {
     (cd "$ui" && ls -A | tr '\n' ' ')
 }
@@ -149,7 +154,7 @@ cmp -s "$game/second.menu" "$work/menu2" || fail "in place: the second name does
 if command -v strace >/dev/null; then
     save 1 "in place, the longer menu"
     status=0
-    strace -f -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=KILL:when=1 \
+    traced -e trace=ftruncate -e inject=ftruncate:signal=KILL:when=1 \
         "$tool" save "$game" 2 2>/dev/null || status=$?
     [ "$status" -eq 137 ] || fail "in place: the save was not killed before its cut (status $status)"
     cmp -s "$menu" "$work/menu1" && fail "in place: the killed save left the old menu whole"
@@ -166,7 +171,7 @@ rm "$game/second.menu"
 # from that of a save still writing.
 if command -v strace >/dev/null; then
     status=0
-    strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 \
+    traced -e trace=rename,renameat,renameat2 \
         -e inject=rename,renameat,renameat2:signal=KILL:when=1 \
         "$tool" save "$game" 1 2>/dev/null || status=$?
     [ "$status" -eq 137 ] || fail "a leftover: the save was not killed before its rename (status $status)"
