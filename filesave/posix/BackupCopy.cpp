@@ -8,6 +8,7 @@
 #include "posix/FileIdentity.h"
 #include "posix/FolderFlush.h"
 #include "posix/FolderNames.h"
+#include "posix/OpenNoFollow.h"
 #include "posix/TemporaryFile.h"
 #include "posix/WholeFile.h"
 
@@ -60,8 +61,8 @@ public:
             static_cast<std::size_t>(existing.st_size) != m_copied.old.size()) {
             return false;
         }
-        Descriptor present(openat(m_copied.folder, name.c_str(),
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Descriptor present(OpenNoFollow(m_copied.folder, name.c_str(),
+                                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
         std::string bytes;
         return present.IsOpen() && fstat(present.Get(), &opened) == 0 &&

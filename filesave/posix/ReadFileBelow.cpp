@@ -5,6 +5,7 @@
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
 #include "posix/Journal.h"
+#include "posix/OpenNoFollow.h"
 #include "posix/SaveTurn.h"
 #include "posix/WalkBelow.h"
 #include "posix/WholeFile.h"
@@ -32,8 +33,8 @@ std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const stru
     if (!HasJournal(status)) {
         return std::nullopt;
     }
-    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
-                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor file(OpenNoFollow(walked.folder.Get(), walked.name.c_str(),
+                                 O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat now {};
     if (!file.IsOpen() || fstat(file.Get(), &now) != 0 || !SameFile(now, status)) {
         return std::nullopt;
@@ -72,8 +73,8 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     }
     const bool restored = recovery == Recovery::Restored;
     const bool dropped = recovery == Recovery::Dropped;
-    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor file(OpenNoFollow(walked.folder.Get(), walked.name.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
         return errno == ENOENT ? ReadOutcome{} : Failed(LastFailure());
     }

@@ -9,6 +9,7 @@
 #include "posix/FileLock.h"
 #include "posix/FolderFlush.h"
 #include "posix/Journal.h"
+#include "posix/OpenNoFollow.h"
 #include "posix/SaveTurn.h"
 #include "posix/StateNow.h"
 #include "posix/TemporaryFile.h"
@@ -529,14 +530,14 @@ std::optional<ReplaceOutcome> ReplaceExisting(const fs::path &base, const Walked
     if ((walked.status.st_mode & kAnyWrite) == 0) {
         return Unchanged("the file is read-only", FailureCode::ReadOnly);
     }
-    Descriptor file(openat(walked.folder.Get(), walked.name.c_str(),
-                           O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor file(OpenNoFollow(walked.folder.Get(), walked.name.c_str(),
+                                 O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.IsOpen()) {
         const Failure refused = LastFailure();
         if (errno == EACCES && policy.keepCopyFirst) {
             // May be written but not read: whether it needs a copy cannot be told.
-            Descriptor writable(openat(walked.folder.Get(), walked.name.c_str(),
-                                       O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            Descriptor writable(OpenNoFollow(walked.folder.Get(), walked.name.c_str(),
+                                             O_WRONLY | O_NONBLOCK | O_CLOEXEC));
             if (writable.IsOpen()) {
                 return CopyFailed(
                     CopyFailure{CopyFailure::Step::Reading, refused.reason, {}, refused.code});

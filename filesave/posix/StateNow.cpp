@@ -2,6 +2,7 @@
 
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
+#include "posix/OpenNoFollow.h"
 #include "posix/WholeFile.h"
 
 #include <cerrno>
@@ -20,7 +21,7 @@ std::optional<FileState> StateNow(int folder, const std::string &name, std::size
         return unread;
     }
     Descriptor file(
-        openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        OpenNoFollow(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     std::string bytes;
     if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !SameFile(opened, seen)) {

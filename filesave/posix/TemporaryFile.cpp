@@ -6,6 +6,7 @@
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
 #include "posix/FolderNames.h"
+#include "posix/OpenNoFollow.h"
 #include "posix/WholeFile.h"
 
 #include <cerrno>
@@ -36,6 +37,15 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
+namespace {
+
+// The errors with which a file system says it takes no locks.
+bool DriveHasNoLocks(int error) {
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+} // namespace
+
 NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
     const auto failed = [](int error, Failure failure) {
         return NewTemporaryFile{std::nullopt, error, std::move(failure.reason), failure.code};
@@ -54,8 +64,10 @@ NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target) {
             return NameTry::Failed;
         }
         // Another save's clean-up may have taken it before the lock: then the
-        // name is gone or another's, and a new one is made.
-        if (auto locked = LockInTurn(file.Get())) {
+        // name is gone or another's, and a new one is made. On a drive with no
+        // locks at all (the document portal's) that clean-up cannot lock it
+        // either, and so leaves it alone: the file goes on unlocked.
+        if (auto locked = LockInTurn(file.Get()); locked && !DriveHasNoLocks(errno)) {
             const int error = errno;
             unlinkat(folder, name.c_str(), 0);
             failure.emplace(error, std::move(*locked));
@@ -155,8 +167,8 @@ std::vector<std::string> ClearLeftoverTemporaries(int folder, const std::string 
             !S_ISREG(seen.st_mode)) {
             continue;
         }
-        Descriptor file(openat(folder, name.c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Descriptor file(
+            OpenNoFollow(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
         // The same file as looked at, and still a regular one: a FIFO made
         // at once in its place may reuse its number.

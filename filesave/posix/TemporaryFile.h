@@ -46,9 +46,9 @@ struct NewTemporaryFile {
 };
 
 // Creates a new temporary file beside `target` in `folder`, private (0600)
-// until its maker gives it another mode, and locked; never reuses an existing
-// name. Whoever opens it first cannot hold the save up: the lock is waited for
-// as long as the menu's.
+// until its maker gives it another mode, and locked where the drive takes
+// locks; never reuses an existing name. Whoever opens it first cannot hold
+// the save up: the lock is waited for as long as the menu's.
 [[nodiscard]] NewTemporaryFile CreateTemporaryFile(int folder, const std::string &target);
 
 // Fills the temporary file with `bytes` and flushes it to disk. The reason
