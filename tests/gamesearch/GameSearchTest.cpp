@@ -22,7 +22,13 @@
 
 #include <unistd.h>
 #ifdef __linux__
+#include "../window/SleepingShareMount.h"
+#include "posix/Descriptor.h"
+#include "posix/PlaceLocks.h"
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #endif
@@ -102,12 +108,34 @@ struct Home {
 
 const QString kGame = QStringLiteral("SoF2MP.exe");
 
+#ifdef __linux__
+// A place's lock held as another start's search holds it: on a descriptor of
+// its own, which no hold of the search in this process shares.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const fs::path &place) {
+        const Descriptor folder = OpenPlaceLockFolder();
+        if (folder.IsOpen()) {
+            m_lock = Descriptor(::openat(folder.Get(), PlaceLockName(place).c_str(),
+                                         O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        }
+        m_held = m_lock.IsOpen() && ::flock(m_lock.Get(), LOCK_EX | LOCK_NB) == 0;
+    }
+    [[nodiscard]] bool Held() const { return m_held; }
+
+private:
+    Descriptor m_lock;
+    bool m_held = false;
+};
+#endif
+
 } // namespace
 
 class GameSearchTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void foundFolders_data();
     void foundFolders();
     void rootsOfferedForChoosing();
@@ -123,12 +151,26 @@ private slots:
     void copiesOrderedForChoosing_data();
     void copiesOrderedForChoosing();
 #ifdef __linux__
+    void aPlaceHeldElsewhereIsNotLookedInto_data();
+    void aPlaceHeldElsewhereIsNotLookedInto();
+    void aRememberedFolderHeldElsewhereDoesNotAnswer();
     // Last: they take in the search's orphans, which the others must not see.
+    void startsBesideADeadShareLeaveOneProcessThere();
     void searchApartEndsOnceItsWalksHave();
     void searchApartKilledLooksNoLonger();
     void searchApartOffersACopyToldTwiceOnce();
 #endif
+
+private:
+    // The places' locks, in a private runtime folder of the test's own.
+    test::TestFolder m_runtime;
 };
+
+void GameSearchTest::initTestCase() {
+    fs::permissions(m_runtime.Path(), fs::perms::owner_all);
+    // Before any search: its threads read the environment.
+    QVERIFY(qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.Path().string())));
+}
 
 void GameSearchTest::foundFolders_data() {
     QTest::addColumn<QString>("system");
@@ -822,6 +864,125 @@ void GameSearchTest::searchApartOffersACopyToldTwiceOnce() {
     (void)search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30));
     QCOMPARE(Relative(search.Found().search.gameFolders, home.root),
              QStringList{"home/Games/sof2/drive_c/Games/SoF2"});
+}
+// A place whose lock another start's search holds (one stuck in it) is not
+// looked into at all, as a place given up on at once: what it holds is not
+// found, its walk is told ended, and the other places are searched as ever.
+void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QStringList>("found");
+    const QString steam = QStringLiteral("home/.local/share/Steam/steamapps/common/SoF2");
+    const QString wine = QStringLiteral("home/.wine/drive_c/Games/Wine");
+    const QString lutris = QStringLiteral("home/Games/lutris/drive_c/Games/Lutris");
+    const QString drive = QStringLiteral("mnt/c/Games/Drive");
+    QTest::newRow("none") << QString() << QStringList{steam, wine, lutris, drive};
+    QTest::newRow("a Steam install")
+        << QStringLiteral("home/.local/share/Steam") << QStringList{wine, lutris, drive};
+    QTest::newRow("a wine prefix")
+        << QStringLiteral("home/.wine") << QStringList{steam, lutris, drive};
+    QTest::newRow("a launcher's prefixes")
+        << QStringLiteral("home/Games") << QStringList{steam, wine, drive};
+    QTest::newRow("the folder of drives")
+        << QStringLiteral("mnt") << QStringList{steam, wine, lutris};
+    QTest::newRow("a drive") << QStringLiteral("mnt/c") << QStringList{steam, wine, lutris};
+    QTest::newRow("a drive's program folder")
+        << QStringLiteral("mnt/c/Games") << QStringList{steam, wine, lutris};
+}
+
+void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto() {
+    QFETCH(QString, held);
+    QFETCH(QStringList, found);
+    const Home home;
+    Build(home.root,
+          {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame,
+           "home/.wine/drive_c/Games/Wine/" + kGame,
+           "home/Games/lutris/drive_c/Games/Lutris/" + kGame, "mnt/c/Games/Drive/" + kGame});
+    std::optional<HeldElsewhere> elsewhere;
+    if (!held.isEmpty()) {
+        elsewhere.emplace(home.root / held.toStdString());
+        QVERIFY(elsewhere->Held());
+    }
+    struct Told {
+        std::mutex mutex;
+        QStringList begun;
+        QStringList ended;
+    };
+    auto told = std::make_shared<Told>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [told](const fs::path &place) {
+        const std::lock_guard lock(told->mutex);
+        told->begun.append(QString::fromStdString(place.string()));
+    };
+    news->ended = [told](const fs::path &place, const GameSearchResult &) {
+        const std::lock_guard lock(told->mutex);
+        told->ended.append(QString::fromStdString(place.string()));
+    };
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", {}), kRootTimeBudget, news);
+    QCOMPARE(Relative(result.gameFolders, home.root), found);
+    const std::lock_guard lock(told->mutex);
+    told->begun.sort();
+    told->ended.sort();
+    QCOMPARE(told->ended, told->begun);
+}
+
+// The remembered folder's look, apart from the program, is not made where
+// another start is stuck: the folder is told as not answering at once, and
+// the search goes on.
+void GameSearchTest::aRememberedFolderHeldElsewhereDoesNotAnswer() {
+    const Home home;
+    Build(home.root, {"home/.wine/drive_c/Games/SoF2/" + kGame, "remembered/" + kGame});
+    const HeldElsewhere elsewhere(home.root / "remembered");
+    QVERIFY(elsewhere.Held());
+    const FoundApart found = GameSearchApart::Start(PlacesIn(home.root, "linux", {}),
+                                                    home.root / "remembered", kRootTimeBudget)
+                                 .Wait();
+    QCOMPARE(found.rememberedHoldsGame, std::optional<bool>());
+    QCOMPARE(Relative(found.search.gameFolders, home.root),
+             QStringList{"home/.wine/drive_c/Games/SoF2"});
+}
+
+// Fifty starts beside a share that has stopped answering, each searching it
+// (a program folder in it, the remembered folder too): the first start's
+// work stays stuck there, and no later start adds a process to it; each still
+// finds the copy elsewhere, and no process left keeps the folder the starts
+// were made in.
+void GameSearchTest::startsBesideADeadShareLeaveOneProcessThere() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    Build(home.root, {"games/SoF2/" + kGame, "start/"});
+    const test::SleepingShare share(home.root / "share");
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    GamePlaces places;
+    places.installFolders = {home.root / "share/Games", home.root / "games"};
+    const fs::path before = fs::current_path();
+    fs::current_path(home.root / "start");
+    for (int start = 0; start < 50; ++start) {
+        const FoundApart found =
+            GameSearchApart::Start(places, home.root / "share/SoF2", kRootTimeBudget).Wait();
+        QCOMPARE(found.rememberedHoldsGame, std::optional<bool>());
+        QCOMPARE(Relative(found.search.gameFolders, home.root), QStringList{"games/SoF2"});
+    }
+    fs::current_path(before);
+    // The starts' work that did not stay in the share ends by itself.
+    const auto stuck = [&share] {
+        std::vector<pid_t> living = OrphansTakenIn::Living();
+        std::erase(living, static_cast<pid_t>(share.Server()));
+        return living;
+    };
+    std::vector<pid_t> living = stuck();
+    for (int i = 0; i < 1500 && living.size() > 1; ++i) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        living = stuck();
+    }
+    QCOMPARE(living.size(), std::size_t{1});
+    std::error_code error;
+    QCOMPARE(fs::read_symlink(fs::path("/proc") / std::to_string(living.front()) / "cwd", error),
+             fs::path("/"));
 }
 #endif
 
