@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -154,6 +155,8 @@ private slots:
     void aPlaceHeldElsewhereIsNotLookedInto_data();
     void aPlaceHeldElsewhereIsNotLookedInto();
     void aRememberedFolderHeldElsewhereDoesNotAnswer();
+    void locksOnlyInAPrivateFolderOfTheUsers_data();
+    void locksOnlyInAPrivateFolderOfTheUsers();
     // Last: they take in the search's orphans, which the others must not see.
     void startsBesideADeadShareLeaveOneProcessThere();
     void searchApartEndsOnceItsWalksHave();
@@ -872,6 +875,8 @@ void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto_data() {
     QTest::addColumn<QString>("held");
     QTest::addColumn<QStringList>("found");
     const QString steam = QStringLiteral("home/.local/share/Steam/steamapps/common/SoF2");
+    const QString proton =
+        QStringLiteral("home/.local/share/Steam/steamapps/compatdata/1/pfx/drive_c/Games/Proton");
     const QString wine = QStringLiteral("home/.wine/drive_c/Games/Wine");
     const QString lutris = QStringLiteral("home/Games/lutris/drive_c/Games/Lutris");
     const QString drive = QStringLiteral("mnt/c/Games/Drive");
@@ -940,6 +945,52 @@ void GameSearchTest::aRememberedFolderHeldElsewhereDoesNotAnswer() {
     QCOMPARE(found.rememberedHoldsGame, std::optional<bool>());
     QCOMPARE(Relative(found.search.gameFolders, home.root),
              QStringList{"home/.wine/drive_c/Games/SoF2"});
+}
+
+// A lock in a folder someone else may open could be held by them, and so keep
+// the search out of a place: only the user's own private folder is taken.
+void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("missing, made private") << QString() << true;
+    QTest::newRow("private") << QStringLiteral("0700") << true;
+    QTest::newRow("others may read it") << QStringLiteral("0755") << false;
+    QTest::newRow("a link to a private folder") << QStringLiteral("link") << false;
+    if (geteuid() == 0) {
+        QTest::newRow("someone else's") << QStringLiteral("nobody") << false;
+    }
+}
+
+void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers() {
+    QFETCH(QString, made);
+    QFETCH(bool, taken);
+    const test::TestFolder runtime;
+    const fs::path folder = runtime.Path() / "varnholt";
+    if (made == QLatin1String("link")) {
+        fs::create_directory(runtime.Path() / "private");
+        fs::permissions(runtime.Path() / "private", fs::perms::owner_all);
+        fs::create_directory_symlink("private", folder);
+    } else if (!made.isEmpty()) {
+        fs::create_directory(folder);
+        fs::permissions(folder, made == QLatin1String("0755")
+                                    ? fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec
+                                    : fs::perms::owner_all);
+        if (made == QLatin1String("nobody")) {
+            QCOMPARE(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+    }
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    QVERIFY(qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path().string())));
+    const Descriptor open = OpenPlaceLockFolder();
+    QVERIFY(qputenv("XDG_RUNTIME_DIR", before));
+    QCOMPARE(open.IsOpen(), taken);
+    if (taken) {
+        struct stat status {};
+        QCOMPARE(::fstat(open.Get(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t{0700});
+    }
 }
 
 // Fifty starts beside a share that has stopped answering, each searching it
