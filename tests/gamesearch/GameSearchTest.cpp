@@ -1,6 +1,7 @@
 #include "GameSearch.h"
 #include "GamePlaces.h"
 #include "GameSearchApart.h"
+#include "PlaceHold.h"
 #include "RunUntil.h"
 #include "SearchWalk.h"
 
@@ -155,6 +156,8 @@ private slots:
     void aPlaceHeldElsewhereIsNotLookedInto_data();
     void aPlaceHeldElsewhereIsNotLookedInto();
     void aRememberedFolderHeldElsewhereDoesNotAnswer();
+    void aPlaceHeldByTheProgramIsNotItsWorkApartsToo();
+    void aDeadPlaceHeldElsewhereKeepsNoThreadHere();
     void locksOnlyInAPrivateFolderOfTheUsers_data();
     void locksOnlyInAPrivateFolderOfTheUsers();
     // Last: they take in the search's orphans, which the others must not see.
@@ -880,18 +883,24 @@ void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto_data() {
     const QString wine = QStringLiteral("home/.wine/drive_c/Games/Wine");
     const QString lutris = QStringLiteral("home/Games/lutris/drive_c/Games/Lutris");
     const QString drive = QStringLiteral("mnt/c/Games/Drive");
-    QTest::newRow("none") << QString() << QStringList{steam, wine, lutris, drive};
+    const QString library = QStringLiteral("lib/steamapps/common/Lib");
+    const QString libraryProton =
+        QStringLiteral("lib/steamapps/compatdata/2/pfx/drive_c/Games/LibProton");
+    const QStringList steamAll{steam, proton, library, libraryProton};
+    QTest::newRow("none") << QString() << steamAll + QStringList{wine, lutris, drive};
     QTest::newRow("a Steam install")
         << QStringLiteral("home/.local/share/Steam") << QStringList{wine, lutris, drive};
+    QTest::newRow("a Steam library")
+        << QStringLiteral("lib") << QStringList{steam, proton, wine, lutris, drive};
     QTest::newRow("a wine prefix")
-        << QStringLiteral("home/.wine") << QStringList{steam, lutris, drive};
+        << QStringLiteral("home/.wine") << steamAll + QStringList{lutris, drive};
     QTest::newRow("a launcher's prefixes")
-        << QStringLiteral("home/Games") << QStringList{steam, wine, drive};
+        << QStringLiteral("home/Games") << steamAll + QStringList{wine, drive};
     QTest::newRow("the folder of drives")
-        << QStringLiteral("mnt") << QStringList{steam, wine, lutris};
-    QTest::newRow("a drive") << QStringLiteral("mnt/c") << QStringList{steam, wine, lutris};
+        << QStringLiteral("mnt") << steamAll + QStringList{wine, lutris};
+    QTest::newRow("a drive") << QStringLiteral("mnt/c") << steamAll + QStringList{wine, lutris};
     QTest::newRow("a drive's program folder")
-        << QStringLiteral("mnt/c/Games") << QStringList{steam, wine, lutris};
+        << QStringLiteral("mnt/c/Games") << steamAll + QStringList{wine, lutris};
 }
 
 void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto() {
@@ -900,8 +909,12 @@ void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto() {
     const Home home;
     Build(home.root,
           {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame,
+           "home/.local/share/Steam/steamapps/compatdata/1/pfx/drive_c/Games/Proton/" + kGame,
            "home/.wine/drive_c/Games/Wine/" + kGame,
-           "home/Games/lutris/drive_c/Games/Lutris/" + kGame, "mnt/c/Games/Drive/" + kGame});
+           "home/Games/lutris/drive_c/Games/Lutris/" + kGame, "mnt/c/Games/Drive/" + kGame,
+           Steam("home/.local/share/Steam") + Vdf({"$ROOT/lib"}),
+           "lib/steamapps/common/Lib/" + kGame,
+           "lib/steamapps/compatdata/2/pfx/drive_c/Games/LibProton/" + kGame});
     std::optional<HeldElsewhere> elsewhere;
     if (!held.isEmpty()) {
         elsewhere.emplace(home.root / held.toStdString());
@@ -947,6 +960,45 @@ void GameSearchTest::aRememberedFolderHeldElsewhereDoesNotAnswer() {
              QStringList{"home/.wine/drive_c/Games/SoF2"});
 }
 
+// The work apart is another process than the program: a place the program
+// itself holds when it starts the work is one the work leaves alone.
+void GameSearchTest::aPlaceHeldByTheProgramIsNotItsWorkApartsToo() {
+    const Home home;
+    Build(home.root, {"home/.wine/drive_c/Games/SoF2/" + kGame,
+                      "home/Games/lutris/drive_c/Games/Lutris/" + kGame});
+    const std::optional<PlaceHold> hold = HoldPlace(home.root / "home/.wine");
+    QVERIFY(hold);
+    const FoundApart found =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget)
+            .Wait();
+    QCOMPARE(Relative(found.search.gameFolders, home.root),
+             QStringList{"home/Games/lutris/drive_c/Games/Lutris"});
+}
+
+// Not even the look that tells one place from another (its identity) is made
+// in a place held elsewhere: on a dead share it would leave a thread of this
+// process stuck there.
+void GameSearchTest::aDeadPlaceHeldElsewhereKeepsNoThreadHere() {
+    const Home home;
+    Build(home.root, {"games/SoF2/" + kGame});
+    const test::SleepingShare share(home.root / "share");
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    const HeldElsewhere elsewhere(home.root / "share/Games");
+    QVERIFY(elsewhere.Held());
+    const auto threads = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    };
+    const auto before = threads();
+    GamePlaces places;
+    places.installFolders = {home.root / "share/Games", home.root / "games"};
+    const GameSearchResult result = SearchForGame(places);
+    QCOMPARE(Relative(result.gameFolders, home.root), QStringList{"games/SoF2"});
+    // The walks' threads end by themselves, soon after the search.
+    QVERIFY(QTest::qWaitFor([&] { return threads() <= before; }, 30'000));
+}
+
 // A lock in a folder someone else may open could be held by them, and so keep
 // the search out of a place: only the user's own private folder is taken.
 void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers_data() {
@@ -958,6 +1010,10 @@ void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers_data() {
     QTest::newRow("a link to a private folder") << QStringLiteral("link") << false;
     if (geteuid() == 0) {
         QTest::newRow("someone else's") << QStringLiteral("nobody") << false;
+        // Root with the player's environment (sudo -E) writes nothing into
+        // the player's runtime folder: its own state folder holds the locks.
+        QTest::newRow("in someone else's runtime folder")
+            << QStringLiteral("runtime of nobody") << true;
     }
 }
 
@@ -970,7 +1026,7 @@ void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers() {
         fs::create_directory(runtime.Path() / "private");
         fs::permissions(runtime.Path() / "private", fs::perms::owner_all);
         fs::create_directory_symlink("private", folder);
-    } else if (!made.isEmpty()) {
+    } else if (!made.isEmpty() && made != QLatin1String("runtime of nobody")) {
         fs::create_directory(folder);
         fs::permissions(folder, made == QLatin1String("0755")
                                     ? fs::perms::owner_all | fs::perms::group_read |
@@ -981,11 +1037,30 @@ void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers() {
             QCOMPARE(::chown(folder.c_str(), 65534, 65534), 0);
         }
     }
+    const test::TestFolder state;
+    if (made == QLatin1String("runtime of nobody")) {
+        QCOMPARE(::chown(runtime.Path().c_str(), 65534, 65534), 0);
+    }
     const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
     QVERIFY(qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path().string())));
+    QVERIFY(qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.Path().string())));
     const Descriptor open = OpenPlaceLockFolder();
     QVERIFY(qputenv("XDG_RUNTIME_DIR", before));
+    if (stateBefore.isNull()) {
+        QVERIFY(qunsetenv("XDG_STATE_HOME"));
+    } else {
+        QVERIFY(qputenv("XDG_STATE_HOME", stateBefore));
+    }
     QCOMPARE(open.IsOpen(), taken);
+    if (made == QLatin1String("runtime of nobody")) {
+        QVERIFY(!fs::exists(folder));
+        struct stat opened {};
+        struct stat stateFolder {};
+        QCOMPARE(::fstat(open.Get(), &opened), 0);
+        QCOMPARE(::stat((state.Path() / "varnholt").c_str(), &stateFolder), 0);
+        QCOMPARE(opened.st_ino, stateFolder.st_ino);
+    }
     if (taken) {
         struct stat status {};
         QCOMPARE(::fstat(open.Get(), &status), 0);
