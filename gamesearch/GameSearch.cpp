@@ -2,6 +2,7 @@
 
 #include "FolderIdentity.h"
 #include "MenuFormat.h"
+#include "PlaceHold.h"
 #include "PlainFile.h"
 #include "RunUntil.h"
 #include "SearchWalk.h"
@@ -273,11 +274,24 @@ struct Listed {
 };
 using ListJob = std::function<Listed(Progress &)>;
 
-void AddSteamListJobs(std::vector<ListJob> &jobs, const std::vector<fs::path> &installs) {
+// The jobs, each with the place it looks into.
+struct ListJobs {
+    std::vector<ListJob> jobs;
+    std::vector<fs::path> places;
+
+    void Add(ListJob job, fs::path place) {
+        jobs.push_back(std::move(job));
+        places.push_back(std::move(place));
+    }
+};
+
+void AddSteamListJobs(ListJobs &jobs, const std::vector<fs::path> &installs) {
     for (const fs::path &install : installs) {
-        jobs.emplace_back([install](Progress &) {
-            return Listed{SteamLibraries(install), {}, {}};
-        });
+        jobs.Add(
+            [install](Progress &) {
+                return Listed{SteamLibraries(install), {}, {}};
+            },
+            install);
     }
 }
 
@@ -297,9 +311,9 @@ ListJob DriveFolderJob(fs::path folder) {
 }
 
 // Which jobs answered.
-std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &into) {
+std::vector<bool> Collect(ListJobs jobs, TimeBudget budget, Listed &into) {
     std::vector<bool> answered;
-    for (const auto &listed : RunUntil(std::move(jobs), budget)) {
+    for (const auto &listed : RunHeldUntil(jobs.places, std::move(jobs.jobs), budget)) {
         answered.push_back(listed.has_value());
         if (!listed) {
             continue;
@@ -319,10 +333,10 @@ std::vector<bool> Collect(std::vector<ListJob> jobs, TimeBudget budget, Listed &
 
 // Steam's lists of libraries, and the drives mounted in the folders for drives.
 Listed ListLibrariesAndDrives(const GamePlaces &places, TimeBudget budget) {
-    std::vector<ListJob> jobs;
+    ListJobs jobs;
     AddSteamListJobs(jobs, places.steamInstalls);
     for (const fs::path &folder : places.driveFolders) {
-        jobs.push_back(DriveFolderJob(folder));
+        jobs.Add(DriveFolderJob(folder), folder);
     }
     Listed listed;
     Collect(std::move(jobs), budget, listed);
@@ -337,19 +351,22 @@ Listed ListLibrariesAndDrives(const GamePlaces &places, TimeBudget budget) {
 // again for each of its places. Gives the program folders of the drives that
 // answered.
 std::vector<fs::path> ListDrivesLibraries(Listed &listed, TimeBudget budget) {
-    std::vector<ListJob> jobs;
+    ListJobs jobs;
     for (const fs::path &drive : listed.drives) {
-        jobs.emplace_back([installs = DrivePlaces(drive).steamInstalls](Progress &progress) {
-            Listed onDrive;
-            for (const fs::path &install : installs) {
-                progress.Step();
-                std::ranges::move(SteamLibraries(install), std::back_inserter(onDrive.libraries));
-            }
-            return onDrive;
-        });
+        jobs.Add(
+            [installs = DrivePlaces(drive).steamInstalls](Progress &progress) {
+                Listed onDrive;
+                for (const fs::path &install : installs) {
+                    progress.Step();
+                    std::ranges::move(SteamLibraries(install),
+                                      std::back_inserter(onDrive.libraries));
+                }
+                return onDrive;
+            },
+            drive);
     }
     const std::vector<bool> answered =
-        jobs.empty() ? std::vector<bool>() : Collect(std::move(jobs), budget, listed);
+        jobs.jobs.empty() ? std::vector<bool>() : Collect(std::move(jobs), budget, listed);
     std::vector<fs::path> installFolders;
     for (std::size_t i = 0; i < listed.drives.size(); ++i) {
         if (answered[i]) {
@@ -360,15 +377,17 @@ std::vector<fs::path> ListDrivesLibraries(Listed &listed, TimeBudget budget) {
     return installFolders;
 }
 
-// The walks of the places, in the order they are searched, and the place
-// each walks.
+// The walks of the places, in the order they are searched, the place each
+// walks, and the one it looks into.
 struct Walks {
     std::vector<Job> jobs;
     std::vector<fs::path> places;
+    std::vector<fs::path> held;
 
-    void Add(Job job, fs::path place) {
+    void Add(Job job, fs::path place, fs::path into) {
         jobs.push_back(std::move(job));
         places.push_back(std::move(place));
+        held.push_back(std::move(into));
     }
 };
 
@@ -389,12 +408,14 @@ PlacesToWalk Distinct(PlacesToWalk places, TimeBudget budget) {
     std::vector<std::vector<fs::path> *> lists{&places.libraries, &places.winePrefixes,
                                                &places.prefixFolders, &places.installFolders};
     std::vector<std::function<std::optional<FolderIdentity>(Progress &)>> jobs;
+    std::vector<fs::path> held;
     for (const std::vector<fs::path> *list : lists) {
         for (const fs::path &place : *list) {
             jobs.emplace_back([place](Progress &) { return IdentityOf(place); });
+            held.push_back(place);
         }
     }
-    const auto identities = RunUntil(std::move(jobs), budget);
+    const auto identities = RunHeldUntil(held, std::move(jobs), budget);
     std::vector<FolderIdentity> seen;
     std::size_t at = 0;
     for (std::vector<fs::path> *list : lists) {
@@ -417,26 +438,26 @@ PlacesToWalk Distinct(PlacesToWalk places, TimeBudget budget) {
 Walks PlaceWalks(const PlacesToWalk &places) {
     Walks walks;
     for (const fs::path &library : places.libraries) {
-        walks.Add(SteamLibraryJob(library), library);
-        walks.Add(SteamPrefixesJob(library), library / "steamapps" / "compatdata");
+        walks.Add(SteamLibraryJob(library), library, library);
+        walks.Add(SteamPrefixesJob(library), library / "steamapps" / "compatdata", library);
     }
     for (const fs::path &prefix : places.winePrefixes) {
-        walks.Add(WinePrefixJob(prefix), prefix);
+        walks.Add(WinePrefixJob(prefix), prefix, prefix);
     }
     for (const fs::path &folder : places.prefixFolders) {
-        walks.Add(PrefixFolderJob(folder), folder);
+        walks.Add(PrefixFolderJob(folder), folder, folder);
     }
     for (const fs::path &folder : places.installFolders) {
-        walks.Add(InstallFolderJob(folder), folder);
+        walks.Add(InstallFolderJob(folder), folder, folder);
     }
     return walks;
 }
 
 // What the walks that answered found, each once, in the order of the walks.
-GameSearchResult Gathered(std::vector<Job> jobs, TimeBudget budget) {
+GameSearchResult Gathered(Walks walks, TimeBudget budget) {
     GameSearchResult result;
     OnceEach once;
-    for (const auto &findings : RunUntil(std::move(jobs), budget)) {
+    for (const auto &findings : RunHeldUntil(walks.held, std::move(walks.jobs), budget)) {
         if (!findings) {
             continue;
         }
@@ -464,7 +485,7 @@ GameSearchResult SearchForGame(const GamePlaces &places, TimeBudget budget,
             walks.jobs[i] = Told(news, walks.places[i], std::move(walks.jobs[i]));
         }
     }
-    GameSearchResult result = Gathered(std::move(walks.jobs), budget);
+    GameSearchResult result = Gathered(std::move(walks), budget);
     for (const fs::path &root : listed.roots) {
         AddOnce(result.roots, root);
     }

@@ -1,6 +1,7 @@
 #include "GameSearchApart.h"
 
 #include "GameFolder.h"
+#include "PlaceHold.h"
 
 #include <algorithm>
 #include <chrono>
@@ -109,7 +110,7 @@ void SearchAndSend(const GamePlaces &places, const std::optional<fs::path> &reme
         std::vector<std::function<bool(Progress &)>> look{
             [folder = *remembered](Progress &) { return GameFolderPresent(folder); }};
         const std::optional<bool> holdsGame =
-            RunUntil(std::move(look), {budget.stall, budget.stall}).front();
+            RunHeldUntil({*remembered}, std::move(look), {budget.stall, budget.stall}).front();
         walks->Send(std::string(1, !holdsGame   ? kRememberedDidNotAnswer
                                    : *holdsGame ? kRememberedHoldsGame
                                                 : kRememberedHoldsNoGame));

@@ -1,6 +1,7 @@
 #include "GameSearch.h"
 #include "GamePlaces.h"
 #include "GameSearchApart.h"
+#include "PlaceHold.h"
 #include "RunUntil.h"
 #include "SearchWalk.h"
 
@@ -22,8 +23,15 @@
 
 #include <unistd.h>
 #ifdef __linux__
+#include "../window/SleepingShareMount.h"
+#include "posix/Descriptor.h"
+#include "posix/PlaceLocks.h"
+
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -102,12 +110,34 @@ struct Home {
 
 const QString kGame = QStringLiteral("SoF2MP.exe");
 
+#ifdef __linux__
+// A place's lock held as another start's search holds it: on a descriptor of
+// its own, which no hold of the search in this process shares.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const fs::path &place) {
+        const Descriptor folder = OpenPlaceLockFolder();
+        if (folder.IsOpen()) {
+            m_lock = Descriptor(::openat(folder.Get(), PlaceLockName(place).c_str(),
+                                         O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        }
+        m_held = m_lock.IsOpen() && ::flock(m_lock.Get(), LOCK_EX | LOCK_NB) == 0;
+    }
+    [[nodiscard]] bool Held() const { return m_held; }
+
+private:
+    Descriptor m_lock;
+    bool m_held = false;
+};
+#endif
+
 } // namespace
 
 class GameSearchTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void foundFolders_data();
     void foundFolders();
     void rootsOfferedForChoosing();
@@ -123,12 +153,30 @@ private slots:
     void copiesOrderedForChoosing_data();
     void copiesOrderedForChoosing();
 #ifdef __linux__
+    void aPlaceHeldElsewhereIsNotLookedInto_data();
+    void aPlaceHeldElsewhereIsNotLookedInto();
+    void aRememberedFolderHeldElsewhereDoesNotAnswer();
+    void aPlaceHeldByTheProgramIsNotItsWorkApartsToo();
+    void aDeadPlaceHeldElsewhereKeepsNoThreadHere();
+    void locksOnlyInAPrivateFolderOfTheUsers_data();
+    void locksOnlyInAPrivateFolderOfTheUsers();
     // Last: they take in the search's orphans, which the others must not see.
+    void startsBesideADeadShareLeaveOneProcessThere();
     void searchApartEndsOnceItsWalksHave();
     void searchApartKilledLooksNoLonger();
     void searchApartOffersACopyToldTwiceOnce();
 #endif
+
+private:
+    // The places' locks, in a private runtime folder of the test's own.
+    test::TestFolder m_runtime;
 };
+
+void GameSearchTest::initTestCase() {
+    fs::permissions(m_runtime.Path(), fs::perms::owner_all);
+    // Before any search: its threads read the environment.
+    QVERIFY(qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_runtime.Path().string())));
+}
 
 void GameSearchTest::foundFolders_data() {
     QTest::addColumn<QString>("system");
@@ -833,6 +881,245 @@ void GameSearchTest::searchApartOffersACopyToldTwiceOnce() {
     (void)search.Follow(std::chrono::steady_clock::now() + std::chrono::seconds(30));
     QCOMPARE(Relative(search.Found().search.gameFolders, home.root),
              QStringList{"home/Games/sof2/drive_c/Games/SoF2"});
+}
+// A place whose lock another start's search holds (one stuck in it) is not
+// looked into at all, as a place given up on at once: what it holds is not
+// found, its walk is told ended, and the other places are searched as ever.
+void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QStringList>("found");
+    const QString steam = QStringLiteral("home/.local/share/Steam/steamapps/common/SoF2");
+    const QString proton =
+        QStringLiteral("home/.local/share/Steam/steamapps/compatdata/1/pfx/drive_c/Games/Proton");
+    const QString wine = QStringLiteral("home/.wine/drive_c/Games/Wine");
+    const QString lutris = QStringLiteral("home/Games/lutris/drive_c/Games/Lutris");
+    const QString drive = QStringLiteral("mnt/c/Games/Drive");
+    const QString library = QStringLiteral("lib/steamapps/common/Lib");
+    const QString libraryProton =
+        QStringLiteral("lib/steamapps/compatdata/2/pfx/drive_c/Games/LibProton");
+    const QStringList steamAll{steam, proton, library, libraryProton};
+    QTest::newRow("none") << QString() << steamAll + QStringList{wine, lutris, drive};
+    QTest::newRow("a Steam install")
+        << QStringLiteral("home/.local/share/Steam") << QStringList{wine, lutris, drive};
+    QTest::newRow("a Steam library")
+        << QStringLiteral("lib") << QStringList{steam, proton, wine, lutris, drive};
+    QTest::newRow("a wine prefix")
+        << QStringLiteral("home/.wine") << steamAll + QStringList{lutris, drive};
+    QTest::newRow("a launcher's prefixes")
+        << QStringLiteral("home/Games") << steamAll + QStringList{wine, drive};
+    QTest::newRow("the folder of drives")
+        << QStringLiteral("mnt") << steamAll + QStringList{wine, lutris};
+    QTest::newRow("a drive") << QStringLiteral("mnt/c") << steamAll + QStringList{wine, lutris};
+    QTest::newRow("a drive's program folder")
+        << QStringLiteral("mnt/c/Games") << steamAll + QStringList{wine, lutris};
+}
+
+void GameSearchTest::aPlaceHeldElsewhereIsNotLookedInto() {
+    QFETCH(QString, held);
+    QFETCH(QStringList, found);
+    const Home home;
+    Build(home.root,
+          {"home/.local/share/Steam/steamapps/common/SoF2/" + kGame,
+           "home/.local/share/Steam/steamapps/compatdata/1/pfx/drive_c/Games/Proton/" + kGame,
+           "home/.wine/drive_c/Games/Wine/" + kGame,
+           "home/Games/lutris/drive_c/Games/Lutris/" + kGame, "mnt/c/Games/Drive/" + kGame,
+           Steam("home/.local/share/Steam") + Vdf({"$ROOT/lib"}),
+           "lib/steamapps/common/Lib/" + kGame,
+           "lib/steamapps/compatdata/2/pfx/drive_c/Games/LibProton/" + kGame});
+    std::optional<HeldElsewhere> elsewhere;
+    if (!held.isEmpty()) {
+        elsewhere.emplace(home.root / held.toStdString());
+        QVERIFY(elsewhere->Held());
+    }
+    struct Told {
+        std::mutex mutex;
+        QStringList begun;
+        QStringList ended;
+    };
+    auto told = std::make_shared<Told>();
+    auto news = std::make_shared<SearchNews>();
+    news->begun = [told](const fs::path &place) {
+        const std::lock_guard lock(told->mutex);
+        told->begun.append(QString::fromStdString(place.string()));
+    };
+    news->ended = [told](const fs::path &place, const GameSearchResult &) {
+        const std::lock_guard lock(told->mutex);
+        told->ended.append(QString::fromStdString(place.string()));
+    };
+    const GameSearchResult result =
+        SearchForGame(PlacesIn(home.root, "linux", {}), kRootTimeBudget, news);
+    QCOMPARE(Relative(result.gameFolders, home.root), found);
+    const std::lock_guard lock(told->mutex);
+    told->begun.sort();
+    told->ended.sort();
+    QCOMPARE(told->ended, told->begun);
+}
+
+// The remembered folder's look, apart from the program, is not made where
+// another start is stuck: the folder is told as not answering at once, and
+// the search goes on.
+void GameSearchTest::aRememberedFolderHeldElsewhereDoesNotAnswer() {
+    const Home home;
+    Build(home.root, {"home/.wine/drive_c/Games/SoF2/" + kGame, "remembered/" + kGame});
+    const HeldElsewhere elsewhere(home.root / "remembered");
+    QVERIFY(elsewhere.Held());
+    const FoundApart found = GameSearchApart::Start(PlacesIn(home.root, "linux", {}),
+                                                    home.root / "remembered", kRootTimeBudget)
+                                 .Wait();
+    QCOMPARE(found.rememberedHoldsGame, std::optional<bool>());
+    QCOMPARE(Relative(found.search.gameFolders, home.root),
+             QStringList{"home/.wine/drive_c/Games/SoF2"});
+}
+
+// The work apart is another process than the program: a place the program
+// itself holds when it starts the work is one the work leaves alone.
+void GameSearchTest::aPlaceHeldByTheProgramIsNotItsWorkApartsToo() {
+    const Home home;
+    Build(home.root, {"home/.wine/drive_c/Games/SoF2/" + kGame,
+                      "home/Games/lutris/drive_c/Games/Lutris/" + kGame});
+    const std::optional<PlaceHold> hold = HoldPlace(home.root / "home/.wine");
+    QVERIFY(hold);
+    const FoundApart found =
+        GameSearchApart::Start(PlacesIn(home.root, "linux", {}), std::nullopt, kRootTimeBudget)
+            .Wait();
+    QCOMPARE(Relative(found.search.gameFolders, home.root),
+             QStringList{"home/Games/lutris/drive_c/Games/Lutris"});
+}
+
+// Not even the look that tells one place from another (its identity) is made
+// in a place held elsewhere: on a dead share it would leave a thread of this
+// process stuck there.
+void GameSearchTest::aDeadPlaceHeldElsewhereKeepsNoThreadHere() {
+    const Home home;
+    Build(home.root, {"games/SoF2/" + kGame});
+    const test::SleepingShare share(home.root / "share");
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    const HeldElsewhere elsewhere(home.root / "share/Games");
+    QVERIFY(elsewhere.Held());
+    const auto threads = [] {
+        return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+    };
+    const auto before = threads();
+    GamePlaces places;
+    places.installFolders = {home.root / "share/Games", home.root / "games"};
+    const GameSearchResult result = SearchForGame(places);
+    QCOMPARE(Relative(result.gameFolders, home.root), QStringList{"games/SoF2"});
+    // The walks' threads end by themselves, soon after the search.
+    QVERIFY(QTest::qWaitFor([&] { return threads() <= before; }, 30'000));
+}
+
+// A lock in a folder someone else may open could be held by them, and so keep
+// the search out of a place: only the user's own private folder is taken.
+void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("missing, made private") << QString() << true;
+    QTest::newRow("private") << QStringLiteral("0700") << true;
+    QTest::newRow("others may read it") << QStringLiteral("0755") << false;
+    QTest::newRow("a link to a private folder") << QStringLiteral("link") << false;
+    if (geteuid() == 0) {
+        QTest::newRow("someone else's") << QStringLiteral("nobody") << false;
+        // Root with the player's environment (sudo -E) writes nothing into
+        // the player's runtime folder: its own state folder holds the locks.
+        QTest::newRow("in someone else's runtime folder")
+            << QStringLiteral("runtime of nobody") << true;
+    }
+}
+
+void GameSearchTest::locksOnlyInAPrivateFolderOfTheUsers() {
+    QFETCH(QString, made);
+    QFETCH(bool, taken);
+    const test::TestFolder runtime;
+    const fs::path folder = runtime.Path() / "varnholt";
+    if (made == QLatin1String("link")) {
+        fs::create_directory(runtime.Path() / "private");
+        fs::permissions(runtime.Path() / "private", fs::perms::owner_all);
+        fs::create_directory_symlink("private", folder);
+    } else if (!made.isEmpty() && made != QLatin1String("runtime of nobody")) {
+        fs::create_directory(folder);
+        fs::permissions(folder, made == QLatin1String("0755")
+                                    ? fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec
+                                    : fs::perms::owner_all);
+        if (made == QLatin1String("nobody")) {
+            QCOMPARE(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+    }
+    const test::TestFolder state;
+    if (made == QLatin1String("runtime of nobody")) {
+        QCOMPARE(::chown(runtime.Path().c_str(), 65534, 65534), 0);
+    }
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    QVERIFY(qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path().string())));
+    QVERIFY(qputenv("XDG_STATE_HOME", QByteArray::fromStdString(state.Path().string())));
+    const Descriptor open = OpenPlaceLockFolder();
+    QVERIFY(qputenv("XDG_RUNTIME_DIR", before));
+    if (stateBefore.isNull()) {
+        QVERIFY(qunsetenv("XDG_STATE_HOME"));
+    } else {
+        QVERIFY(qputenv("XDG_STATE_HOME", stateBefore));
+    }
+    QCOMPARE(open.IsOpen(), taken);
+    if (made == QLatin1String("runtime of nobody")) {
+        QVERIFY(!fs::exists(folder));
+        struct stat opened {};
+        struct stat stateFolder {};
+        QCOMPARE(::fstat(open.Get(), &opened), 0);
+        QCOMPARE(::stat((state.Path() / "varnholt").c_str(), &stateFolder), 0);
+        QCOMPARE(opened.st_ino, stateFolder.st_ino);
+    }
+    if (taken) {
+        struct stat status {};
+        QCOMPARE(::fstat(open.Get(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t{0700});
+    }
+}
+
+// Fifty starts beside a share that has stopped answering, each searching it
+// (a program folder in it, the remembered folder too): the first start's
+// work stays stuck there, and no later start adds a process to it; each still
+// finds the copy elsewhere, and no process left keeps the folder the starts
+// were made in.
+void GameSearchTest::startsBesideADeadShareLeaveOneProcessThere() {
+    const OrphansTakenIn orphans;
+    const Home home;
+    Build(home.root, {"games/SoF2/" + kGame, "start/"});
+    const test::SleepingShare share(home.root / "share");
+    if (!share.Mounted()) {
+        QSKIP("no share whose calls sleep: built without libfuse3, or no /dev/fuse");
+    }
+    GamePlaces places;
+    places.installFolders = {home.root / "share/Games", home.root / "games"};
+    const fs::path before = fs::current_path();
+    fs::current_path(home.root / "start");
+    for (int start = 0; start < 50; ++start) {
+        const FoundApart found =
+            GameSearchApart::Start(places, home.root / "share/SoF2", kRootTimeBudget).Wait();
+        QCOMPARE(found.rememberedHoldsGame, std::optional<bool>());
+        QCOMPARE(Relative(found.search.gameFolders, home.root), QStringList{"games/SoF2"});
+    }
+    fs::current_path(before);
+    // The starts' work that did not stay in the share ends by itself.
+    const auto stuck = [&share] {
+        std::vector<pid_t> living = OrphansTakenIn::Living();
+        std::erase(living, static_cast<pid_t>(share.Server()));
+        return living;
+    };
+    std::vector<pid_t> living = stuck();
+    for (int i = 0; i < 1500 && living.size() > 1; ++i) {
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        living = stuck();
+    }
+    QCOMPARE(living.size(), std::size_t{1});
+    std::error_code error;
+    QCOMPARE(fs::read_symlink(fs::path("/proc") / std::to_string(living.front()) / "cwd", error),
+             fs::path("/"));
 }
 #endif
 

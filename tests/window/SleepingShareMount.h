@@ -48,6 +48,8 @@ public:
         m_process.waitForFinished();
     }
     [[nodiscard]] bool Mounted() const { return m_mounted; }
+    // The share's server, a child of the test.
+    [[nodiscard]] qint64 Server() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
