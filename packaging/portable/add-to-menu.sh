@@ -37,7 +37,7 @@ if ! printf '%s' "$here" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
 fi
 # Exec's arguments, each quoted: inside the quotes a backslash goes before
 # each ", `, $ and \; the value is then escaped as any value of the file is
-# (\ as \\). No % reaches here: the specification would double it, and GLib
+# (\ as \\). No % reaches here: the Desktop Entry Specification would double it, and GLib
 # would then look for the program under the doubled name (below).
 exec_argument() {
     printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"`$]/\\&/g')" | sed 's/\\/\\\\/g'
