@@ -3,12 +3,14 @@
 #include "FailureCode.h"
 #include "FileState.h"
 #include "ReadToSize.h"
+#include "ReplaceFileBelow.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace varnholt {
 
@@ -33,6 +35,9 @@ struct ReadOutcome {
     bool journalDropped = false;
     // Which file was read, when one was opened.
     std::optional<FileState::Identity> identity;
+    // Copies kept, relative to the base folder, of leftovers beside the file
+    // that may hold another program's changes (see ReadFileBelow).
+    std::vector<std::filesystem::path> keptLeftovers{};
 
     // The file as this read found it, for a later save's expectation.
     [[nodiscard]] FileState State() const {
@@ -67,8 +72,17 @@ struct ReadOutcome {
 // bytes, never waiting on it: something that is not a plain regular file is
 // never opened. On POSIX the file is found as ReplaceFileBelow finds it
 // (links at every level, the owner rule at each) and what an interrupted save
-// left is finished first.
+// left is finished first. With `leftoverNeedsCopy`, the first read of a run
+// also looks beside the file for the temporary files interrupted saves left,
+// through the same walk: one that may hold another program's changes (not
+// empty, not the file as read, and one that `leftoverNeedsCopy` says needs a
+// copy) is kept as a numbered copy, as KeepCopyBeside names them, and then
+// removed (keptLeftovers); any other is left for the next save to remove, and
+// one that a save still running holds is not touched. On Windows no save
+// exchanges names with the file, so whatever is left there is only ever this
+// program's own, and nothing is looked for.
 [[nodiscard]] ReadOutcome ReadFileBelow(const std::filesystem::path &base,
-                                        const std::filesystem::path &relative, std::size_t largest);
+                                        const std::filesystem::path &relative, std::size_t largest,
+                                        const NeedsCopyTest &leftoverNeedsCopy = {});
 
 } // namespace varnholt

@@ -2,7 +2,6 @@
 
 #include "FileInUse.h"
 #include "ForeignMenu.h"
-#include "KeepLeftoversBelow.h"
 #include "MenuFormat.h"
 #include "MenuLines.h"
 #include "MenuScript.h"
@@ -118,17 +117,10 @@ LoadedMenu LoadedFrom(const ReadOutcome &read) {
 } // namespace
 
 LoadedMenu ReadRadioMenu(const std::filesystem::path &gameFolder) {
-    const ReadOutcome read =
-        ReadFileBelow(gameFolder, menu_format::MenuFile(), menu_format::kLargestMenu);
+    const ReadOutcome read = ReadFileBelow(gameFolder, menu_format::MenuFile(),
+                                           menu_format::kLargestMenu, IsForeignLeftover);
     LoadedMenu loaded = LoadedFrom(read);
-    // Looked at once the menu is read, so that an interrupted save the read
-    // finished first has left only what it is going to leave. One that holds
-    // the menu as it is (a copy cut short) holds nothing of its own.
-    const auto needsCopy = [&read](std::string_view left) {
-        return left != read.bytes && IsForeignLeftover(left);
-    };
-    for (const std::filesystem::path &copy : KeepLeftoversBelow(
-             gameFolder, menu_format::MenuFile(), needsCopy, menu_format::kLargestMenu)) {
+    for (const std::filesystem::path &copy : read.keptLeftovers) {
         std::string told = std::string(menu_format::kLeftoverKeptAs) + copy.string() + ".";
         loaded.problem = loaded.problem ? *loaded.problem + "\n" + told : told;
     }

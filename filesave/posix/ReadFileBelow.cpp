@@ -1,12 +1,15 @@
 #include "ReadFileBelow.h"
 
 #include "FileHandle.h"
+#include "ShownPath.h"
 #include "posix/Descriptor.h"
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
 #include "posix/Journal.h"
+#include "posix/OncePerRun.h"
 #include "posix/OpenNoFollow.h"
 #include "posix/SaveTurn.h"
+#include "posix/TemporaryFile.h"
 #include "posix/WalkBelow.h"
 #include "posix/WholeFile.h"
 
@@ -48,11 +51,8 @@ std::optional<Failure> RecoverIfInterrupted(const WalkedPath &walked, const stru
     return std::nullopt;
 }
 
-} // namespace
-
-ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest) {
-    const WalkedPath walked = WalkBelow(base, relative);
+// The file the walk found, read.
+ReadOutcome ReadWalked(const WalkedPath &walked, std::size_t largest) {
     if (walked.folderMissing || walked.notRegular) {
         return {};
     }
@@ -93,6 +93,39 @@ ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesyst
     }
     outcome.Take(ReadWholeOfSize(file.Get(), static_cast<std::uintmax_t>(status.st_size), largest,
                                  outcome.bytes));
+    return outcome;
+}
+
+// Keeps what may be another program's work among the leftovers beside the
+// file, as a numbered copy; the rest stays for the next save.
+std::vector<std::filesystem::path>
+KeepLeftovers(const WalkedPath &walked, const std::filesystem::path &base, std::string_view read,
+              const NeedsCopyTest &needsCopy, std::size_t largest) {
+    // Neither what a save killed before it wrote leaves, nor the file as it
+    // stands, nor one that needs no copy: those hold nobody's work.
+    const auto fateOf = [&](std::string_view left) {
+        return !left.empty() && left != read && needsCopy(left) ? LeftoverFate::KeepCopy
+                                                                : LeftoverFate::Leave;
+    };
+    std::vector<std::filesystem::path> kept;
+    for (const std::string &copy : ClearLeftoverTemporaries(walked.folder.Get(), walked.name,
+                                                            fateOf, LeftoverFate::Leave, largest)) {
+        kept.push_back(ShownPath(walked.reached.parent_path() / copy, base));
+    }
+    return kept;
+}
+
+} // namespace
+
+ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
+                          std::size_t largest, const NeedsCopyTest &leftoverNeedsCopy) {
+    const WalkedPath walked = WalkBelow(base, relative);
+    ReadOutcome outcome = ReadWalked(walked, largest);
+    static OncePerRun looked;
+    if (leftoverNeedsCopy && walked.folder.IsOpen() && looked.First(walked.reached)) {
+        outcome.keptLeftovers =
+            KeepLeftovers(walked, base, outcome.bytes, leftoverNeedsCopy, largest);
+    }
     return outcome;
 }
 

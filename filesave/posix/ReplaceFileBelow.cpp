@@ -9,6 +9,7 @@
 #include "posix/FileLock.h"
 #include "posix/FolderFlush.h"
 #include "posix/Journal.h"
+#include "posix/OncePerRun.h"
 #include "posix/OpenNoFollow.h"
 #include "posix/SaveTurn.h"
 #include "posix/StateNow.h"
@@ -18,8 +19,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
-#include <set>
 #include <variant>
 
 #include <fcntl.h>
@@ -99,15 +98,6 @@ std::optional<FileState> PlacedState(int descriptor, std::string_view bytes, str
     return FileState{IdentityOf(status), std::string(bytes)};
 }
 
-// Whether the file at `reached` has not had its leftovers looked for in this
-// run; from now on it has.
-bool FirstLookBeside(const fs::path &reached) {
-    static std::mutex guard;
-    static std::set<fs::path> looked;
-    const std::lock_guard<std::mutex> held(guard);
-    return looked.insert(reached).second;
-}
-
 // Clears away what interrupted saves left beside the file `name`, once it is
 // replaced. A save killed before it wrote leaves an empty file, and one killed
 // before its rename the bytes it was saving, which need no copy; but a save
@@ -120,7 +110,8 @@ bool FirstLookBeside(const fs::path &reached) {
 void KeepLeftovers(int folder, const std::string &name, const fs::path &reached,
                    const fs::path &base, std::string_view bytes, const ReplacePolicy &policy,
                    ReplaceOutcome &outcome) {
-    if (!FirstLookBeside(reached)) {
+    static OncePerRun looked;
+    if (!looked.First(reached)) {
         return;
     }
     const NeedsCopyTest &needsCopy =

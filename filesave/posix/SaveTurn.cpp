@@ -4,14 +4,13 @@
 #include "posix/FileIdentity.h"
 #include "posix/FileLock.h"
 #include "posix/FolderNames.h"
+#include "posix/OncePerRun.h"
 #include "posix/StateFolder.h"
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <mutex>
-#include <set>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -48,15 +47,6 @@ std::string NameLock(const struct stat &folder, const std::string &name) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     return prefix + std::to_string(hash) + std::string(kLockSuffix);
-}
-
-// Whether the state folder at `path` has not yet had its lock files cleaned
-// up in this run; from now on it has.
-bool FirstCleanUpOf(const std::string &path) {
-    static std::mutex guard;
-    static std::set<std::string> cleaned;
-    const std::lock_guard<std::mutex> held(guard);
-    return cleaned.insert(path).second;
 }
 
 // Removes `name` in `folder` if it is a lock file that no save holds: one that
@@ -169,7 +159,9 @@ std::optional<Failure> TakeSaveTurn(int folder, const std::string &name, const s
     if (taken.m_locks.empty()) {
         return std::nullopt;
     }
-    taken.m_cleansUp = FirstCleanUpOf(state.path.native());
+    // The lock files of each state folder are cleaned up once a run.
+    static OncePerRun cleaned;
+    taken.m_cleansUp = cleaned.First(state.path);
     turn.emplace(std::move(taken));
     return std::nullopt;
 }

@@ -19,9 +19,11 @@ ReadOutcome Failed() {
 
 } // namespace
 
-// Windows saves never overwrite in place, so there is no journal to finish.
+// Windows saves never overwrite in place, so there is no journal to finish,
+// and never exchange names with the file, so no leftover holds another
+// program's work.
 ReadOutcome ReadFileBelow(const std::filesystem::path &base, const std::filesystem::path &relative,
-                          std::size_t largest) {
+                          std::size_t largest, const NeedsCopyTest &) {
     const std::filesystem::path path = base / relative;
     // Checked by path as well, so that a device of that name is never opened:
     // opening some has effects of their own. Hidden and system files are read

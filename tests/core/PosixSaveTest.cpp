@@ -5,7 +5,6 @@
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
-#include "KeepLeftoversBelow.h"
 #include "ReadFileBelow.h"
 #include "ReplaceFileBelow.h"
 #include "TestFolder.h"
@@ -285,7 +284,7 @@ TEST_F(PosixSave, TheStartNeverKeepsAnEmptyLeftover) {
     m_game.WriteFile(ui / "ingame_radio.menu.varnholt-2.tmp", "another program's");
     const auto always = [](std::string_view) { return true; };
 
-    EXPECT_EQ(KeepLeftoversBelow(m_game.Path(), kMenu, always, 64),
+    EXPECT_EQ(ReadFileBelow(m_game.Path(), kMenu, 64, always).keptLeftovers,
               std::vector<fs::path>{fs::path(kMenu) += ".bak"});
     EXPECT_TRUE(fs::exists(m_game.Path() / ui / "ingame_radio.menu.varnholt-1.tmp"));
     EXPECT_FALSE(fs::exists(m_game.Path() / ui / "ingame_radio.menu.varnholt-2.tmp"));

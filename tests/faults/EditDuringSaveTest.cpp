@@ -9,6 +9,7 @@
 // edit at the moment a test names and passes every call through.
 #include "MenuFormat.h"
 #include "MenuScript.h"
+#include "ReadFileBelow.h"
 #include "ReadRadioMenu.h"
 #include "WriteRadioMenu.h"
 
@@ -567,12 +568,14 @@ TEST_F(EditDuringSave, AnEditAfterTheNewMenuIsInPlaceStillNamesTheCopyKept) {
 TEST_F(EditDuringSave, ASaveKilledWhileItWroteTheCopyLeavesNothingToSpeakOf) {
     const std::string handMade = "// my own menu\r\nmenuDef { name radio }\r\n";
     Prepare(handMade, false);
-    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    // Read as the killed run's window read it; the start after the kill is a
+    // run of its own, which looks beside the menu afresh.
+    const FileState read = ReadFileBelow(m_game.Path(), kMenu, menu_format::kLargestMenu).State();
     g_moment = Moment::CopyFlushed;
     g_edit = [half = handMade.size() / 2] {
         (void)__real_ftruncate(g_flushing, static_cast<off_t>(half));
     };
-    ASSERT_TRUE(SaveKilledAt(Moment::CopyFlushed, m_game.Path(), loaded.file))
+    ASSERT_TRUE(SaveKilledAt(Moment::CopyFlushed, m_game.Path(), read))
         << "no copy was written under a temporary name of the copy's";
     ASSERT_NE(Leftovers(), "") << "the premise: the cut copy is left";
 
@@ -591,9 +594,11 @@ TEST_F(EditDuringSave, ASaveKilledWhileItWroteTheCopyLeavesNothingToSpeakOf) {
 // it as a numbered copy and says where, and the next save leaves it there.
 TEST_F(EditDuringSave, AnEditThenAKillBeforeTheSwapBackKeepsTheEditorsBytes) {
     Prepare(kOldMenu, false);
-    const LoadedMenu loaded = ReadRadioMenu(m_game.Path());
+    // Read as the killed run's window read it; the start after the kill is a
+    // run of its own, which looks beside the menu afresh.
+    const FileState read = ReadFileBelow(m_game.Path(), kMenu, menu_format::kLargestMenu).State();
     EditAt(Moment::BeforeExchange, Editor::InPlace);
-    ASSERT_TRUE(SaveKilledAt(Moment::BeforeSwapBack, m_game.Path(), loaded.file));
+    ASSERT_TRUE(SaveKilledAt(Moment::BeforeSwapBack, m_game.Path(), read));
     ASSERT_TRUE(Holds(Menu(), RenderRadioMenu(kChoices)))
         << "the premise: the new menu has the name";
 
