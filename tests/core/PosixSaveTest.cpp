@@ -275,6 +275,19 @@ TEST_F(PosixSave, TheFirstPagesOfANewMenuAreTheSavesOwn) {
     }
 }
 
+// The look beside the menu is the start's: a later read of the same run (the
+// window loading the menu again) does not list the folder again, and what
+// appeared meanwhile waits for the saves or the next start.
+TEST_F(PosixSave, OnlyTheFirstReadOfARunLooksBesideTheMenu) {
+    m_game.WriteFile(kMenu, kOldMenu);
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt);
+    const fs::path leftover = fs::path(kMenu).parent_path() / "ingame_radio.menu.varnholt-8.tmp";
+    m_game.WriteFile(leftover, "// another program's\n");
+
+    EXPECT_EQ(ReadRadioMenu(m_game.Path()).problem, std::nullopt);
+    EXPECT_TRUE(fs::exists(m_game.Path() / leftover));
+}
+
 // What a save killed before it wrote leaves, an empty file, is never kept as a
 // copy at a start, whatever the policy says of an empty file.
 TEST_F(PosixSave, TheStartNeverKeepsAnEmptyLeftover) {
